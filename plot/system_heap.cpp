@@ -1,0 +1,8 @@
+// The heap of the shipped module: the C library's malloc and free.
+#include "plot/heap.h"
+
+#include <cstdlib>
+
+void *heapAllocate(size_t bytes) { return std::malloc(bytes); }
+
+void heapRelease(void *block) { std::free(block); }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing both platforms need.
+# Idempotent: packages already present are left alone, and apt is only asked when one is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format
+  # Windows cross build and its run time under Wine
+  g++-mingw-w64-i686 wine wine32:i386 xvfb x11-utils
+  # OpenGL: Mesa for the Linux tests (EGL surfaceless) and for Wine's 32-bit OpenGL
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev libgsl-dev
+  # reliability: fuzzing and memory checking
+  clang libclang-rt-14-dev valgrind
+  # the preview program
+  libmuparser-dev libcli11-dev libpng-dev
+)
+
+run_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  run_as_root dpkg --add-architecture i386
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  name=${p%%:*}
+  arch=${p#*:}
+  [ "$arch" = "$p" ] && arch=$(dpkg --print-architecture)
+  status=$(dpkg-query -W -f='${Status}' "$name:$arch" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  run_as_root apt-get update -q
+  run_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
