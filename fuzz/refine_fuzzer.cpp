@@ -1,0 +1,193 @@
+// Fuzzes the grid refinement and the spline resampler under it: small grids and lines of any
+// doubles, any subdivision counts that keep a run short, and a heap that fails at a fuzzed
+// allocation. Every run checks the results against the properties that hold for any input and
+// ends with no block of the heap left allocated.
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "plot/grid_refinement.h"
+#include "plot/heap.h"
+#include "plot/natural_spline.h"
+#include "plot/value_grid.h"
+#include "tests/support/test_heap.h"
+
+namespace {
+
+using Line = std::vector<double>;
+
+bool allModerate(const Line &values) {
+    for (double v : values)
+        if (!isModerate(v)) return false;
+    return true;
+}
+
+// Checks one resampled line of knots `y` refined `s` times: its length, the last sample copied,
+// the knots reproduced and every sample finite when no intermediate can overflow, and every sample
+// but the last non-finite when a knot is.
+void checkResampled(const double *samples, const Line &y, int s) {
+    const int64_t n = static_cast<int64_t>(y.size());
+    const int64_t length = (n - 1) * s + 1;
+    require(allocatedBytes(samples) == static_cast<size_t>(length) * sizeof(double),
+            "resampled line has (n - 1) * s + 1 values");
+    require(sameBits(samples[length - 1], y[n - 1]), "last sample is the last knot, copied");
+
+    bool anyNonFinite = false;
+    for (double v : y)
+        anyNonFinite = anyNonFinite || !std::isfinite(v);
+    if (allModerate(y)) {
+        for (int64_t i = 0; i < n; ++i)
+            require(samples[i * s] == y[i], "knot reproduced");
+        for (int64_t j = 0; j < length; ++j)
+            require(std::isfinite(samples[j]), "moderate knots give finite samples");
+    } else if (anyNonFinite) {
+        for (int64_t j = 0; j + 1 < length; ++j)
+            require(!std::isfinite(samples[j]), "a non-finite knot reaches every sample");
+    }
+}
+
+void fuzzResample(FuzzedDataProvider &input) {
+    const int n = input.ConsumeIntegralInRange(2, 64);
+    const int s = input.ConsumeIntegralInRange(1, 64);
+    const int failAt = input.ConsumeIntegralInRange(0, 7);
+    Line y(n);
+    for (double &v : y)
+        v = fuzzedDouble(input);
+
+    resetTestHeap();
+    failTestHeapAt(failAt);
+    SplineFactors *factors = createSplineFactors(n);
+    double *samples = factors != nullptr ? resampleSpline(y.data(), factors, s) : nullptr;
+    const bool failed = failAt > 0 && testHeapAllocations() >= failAt;
+    failTestHeapAt(0);
+
+    require(failed || samples != nullptr, "no allocation failed, yet the resampling did");
+    if (failed) require(samples == nullptr, "a failed allocation gave a result");
+    if (samples != nullptr) {
+        require(factors->pointCount == n, "the record serves lines of its knot count");
+        checkResampled(samples, y, s);
+        heapRelease(samples);
+    }
+    if (factors != nullptr) freeSplineFactors(factors);
+    require(testHeapLiveBlocks() == 0, "the spline left blocks allocated");
+}
+
+void fuzzRefine(FuzzedDataProvider &input) {
+    const int rows = input.ConsumeIntegralInRange(2, 9);
+    const int columns = input.ConsumeIntegralInRange(2, 9);
+    const int rowSubdivisions = input.ConsumeIntegralInRange(1, 12);
+    const int columnSubdivisions = input.ConsumeIntegralInRange(1, 12);
+    const int failAt = input.ConsumeIntegralInRange(0, 1100);
+    std::vector<Line> values(rows, Line(columns));
+    std::vector<double *> grid(rows);
+    for (int i = 0; i < rows; ++i) {
+        for (double &v : values[i])
+            v = fuzzedDouble(input);
+        grid[i] = values[i].data();
+    }
+    const std::vector<Line> original = values;
+
+    resetTestHeap();
+    failTestHeapAt(failAt);
+    double **refined = refineGrid(grid.data(), rows, columns, rowSubdivisions, columnSubdivisions);
+    const bool failed = failAt > 0 && testHeapAllocations() >= failAt;
+    failTestHeapAt(0);
+
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < columns; ++k)
+            require(sameBits(values[i][k], original[i][k]), "the input grid is left unchanged");
+    require(failed || refined != nullptr, "no allocation failed, yet the refinement did");
+    if (failed) {
+        require(refined == nullptr, "a failed allocation gave a grid");
+        require(testHeapLiveBlocks() == 0, "a failed refinement left blocks allocated");
+        return;
+    }
+
+    const int ro = (rows - 1) * rowSubdivisions + 1;
+    const int co = (columns - 1) * columnSubdivisions + 1;
+    require(refinedCount(rows, rowSubdivisions) == ro, "refinedCount of the rows");
+    require(refinedCount(columns, columnSubdivisions) == co, "refinedCount of the columns");
+    require(allocatedBytes(refined) == ro * sizeof(double *), "the grid has Ro rows");
+    for (int j = 0; j < ro; ++j)
+        require(allocatedBytes(refined[j]) == co * sizeof(double), "every row has Co values");
+    require(sameBits(refined[ro - 1][co - 1], values[rows - 1][columns - 1]),
+            "the bottom-right value is copied");
+
+    bool moderate = true;
+    bool nonFiniteInside = false;
+    for (int i = 0; i < rows; ++i) {
+        moderate = moderate && allModerate(values[i]);
+        for (int k = 0; k + 1 < columns; ++k)
+            nonFiniteInside = nonFiniteInside || (i + 1 < rows && !std::isfinite(values[i][k]));
+    }
+    if (moderate) {
+        for (int i = 0; i < rows; ++i)
+            for (int k = 0; k < columns; ++k)
+                require(refined[i * rowSubdivisions][k * columnSubdivisions] == values[i][k],
+                        "every input sample reappears at its place");
+        for (int j = 0; j < ro; ++j)
+            for (int l = 0; l < co; ++l)
+                require(std::isfinite(refined[j][l]), "moderate input gives finite output");
+    }
+    if (nonFiniteInside) {
+        for (int j = 0; j + 1 < ro; ++j)
+            for (int l = 0; l + 1 < co; ++l)
+                require(!std::isfinite(refined[j][l]),
+                        "a non-finite sample off the last row and column reaches every value "
+                        "off the last output row and column");
+    }
+
+    // The last output row is the row pass's resampling of the last input row, and the last output
+    // column the column pass's resampling of the last input column, bit for bit.
+    SplineFactors *alongRows = createSplineFactors(columns);
+    SplineFactors *alongColumns = createSplineFactors(rows);
+    require(alongRows != nullptr && alongColumns != nullptr, "spline records for the check");
+    Line lastColumn(rows);
+    for (int i = 0; i < rows; ++i)
+        lastColumn[i] = values[i][columns - 1];
+    double *lastRow = resampleSpline(values[rows - 1].data(), alongRows, columnSubdivisions);
+    double *lastCol = resampleSpline(lastColumn.data(), alongColumns, rowSubdivisions);
+    require(lastRow != nullptr && lastCol != nullptr, "resampling for the check");
+    for (int l = 0; l < co; ++l)
+        require(sameBits(refined[ro - 1][l], lastRow[l]),
+                "last row is the last input row's spline");
+    for (int j = 0; j < ro; ++j)
+        require(sameBits(refined[j][co - 1], lastCol[j]),
+                "last column is the last input column's spline");
+    heapRelease(lastRow);
+    heapRelease(lastCol);
+    freeSplineFactors(alongRows);
+    freeSplineFactors(alongColumns);
+
+    freeGrid(refined, ro);
+    require(testHeapLiveBlocks() == 0, "the refinement left blocks allocated");
+}
+
+void fuzzRefinedCount(FuzzedDataProvider &input) {
+    const int count = input.ConsumeIntegralInRange(1, INT_MAX);
+    const int subdivisions = input.ConsumeIntegralInRange(1, INT_MAX);
+    const int64_t exact = (static_cast<int64_t>(count) - 1) * subdivisions + 1;
+    const int expected = exact > INT_MAX ? -1 : static_cast<int>(exact);
+    require(refinedCount(count, subdivisions) == expected, "refinedCount is (n - 1) * s + 1 or -1");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    switch (input.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+            fuzzRefinedCount(input);
+            break;
+        case 1:
+        case 2:
+            fuzzResample(input);
+            break;
+        default:
+            fuzzRefine(input);
+            break;
+    }
+    return 0;
+}
