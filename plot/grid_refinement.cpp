@@ -1,0 +1,77 @@
+// Bicubic grid refinement: the natural spline along every input row, then along every column of
+// the result. The input grid is only read; everything allocated here is released again or is
+// part of the returned grid.
+#include "plot/grid_refinement.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plot/heap.h"
+#include "plot/natural_spline.h"
+#include "plot/value_grid.h"
+
+int refinedCount(int count, int subdivisions) {
+    const int64_t refined = static_cast<int64_t>(count - 1) * subdivisions + 1;
+    return refined > INT32_MAX ? -1 : static_cast<int>(refined);
+}
+
+double **refineGrid(double *const *grid, int rows, int columns, int rowSubdivisions,
+                    int columnSubdivisions) {
+    const int outputRows = refinedCount(rows, rowSubdivisions);
+    const int outputColumns = refinedCount(columns, columnSubdivisions);
+    if (outputRows < 0 || outputColumns < 0) return nullptr;
+    // Every column's resampling is an array of outputRows doubles; the sizes of the rows and of
+    // the row-pointer array are checked by allocateGrid.
+    if (static_cast<uint64_t>(outputRows) > SIZE_MAX / sizeof(double)) return nullptr;
+
+    double **output = allocateGrid(outputRows, outputColumns);
+    if (output == nullptr) return nullptr;
+
+    // Row pass: each input row's resampling becomes the output row at its knot.
+    SplineFactors *rowFactors = createSplineFactors(columns);
+    if (rowFactors == nullptr) {
+        freeGrid(output, outputRows);
+        return nullptr;
+    }
+    for (int i = 0; i < rows; ++i) {
+        double *&knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        heapRelease(knotRow);
+        knotRow = resampleSpline(grid[i], rowFactors, columnSubdivisions);
+        if (knotRow == nullptr) {
+            freeGrid(output, outputRows);
+            freeSplineFactors(rowFactors);
+            return nullptr;
+        }
+    }
+    freeSplineFactors(rowFactors);
+
+    // Column pass: every output column through the knot rows that the row pass wrote.
+    SplineFactors *columnFactors = createSplineFactors(rows);
+    if (columnFactors == nullptr) {
+        freeGrid(output, outputRows);
+        return nullptr;
+    }
+    double *knots = allocateDoubles(rows);
+    if (knots == nullptr) {
+        freeGrid(output, outputRows);
+        freeSplineFactors(columnFactors);
+        return nullptr;
+    }
+    for (int k = 0; k < outputColumns; ++k) {
+        for (int i = 0; i < rows; ++i)
+            knots[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+        double *column = resampleSpline(knots, columnFactors, rowSubdivisions);
+        if (column == nullptr) {
+            freeGrid(output, outputRows);
+            freeSplineFactors(columnFactors);
+            heapRelease(knots);
+            return nullptr;
+        }
+        for (int j = 0; j < outputRows; ++j)
+            output[j][k] = column[j];
+        heapRelease(column);
+    }
+    heapRelease(knots);
+    freeSplineFactors(columnFactors);
+    return output;
+}

@@ -1,0 +1,375 @@
+#include "plot/grid_refinement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plot/heap.h"
+#include "plot/natural_spline.h"
+#include "plot/value_grid.h"
+#include "tests/support/test_heap.h"
+
+#ifdef HAVE_GSL
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_interp.h>
+#endif
+
+namespace {
+
+uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+using Rows = std::vector<std::vector<double>>;
+
+// A value grid with the given rows, and its release.
+struct Grid {
+    explicit Grid(const Rows &values)
+        : rows(static_cast<int>(values.size())),
+          columns(static_cast<int>(values[0].size())),
+          cells(allocateGrid(rows, columns)) {
+        for (int i = 0; i < rows; ++i)
+            std::copy(values[i].begin(), values[i].end(), cells[i]);
+    }
+    ~Grid() { freeGrid(cells, rows); }
+    int rows, columns;
+    double **cells;
+};
+
+// Refines `input` and copies the result out; empty when refineGrid gives null.
+Rows refine(const Grid &input, int rowSubdivisions, int columnSubdivisions) {
+    double **output =
+        refineGrid(input.cells, input.rows, input.columns, rowSubdivisions, columnSubdivisions);
+    if (output == nullptr) return {};
+    const int outputRows = refinedCount(input.rows, rowSubdivisions);
+    const int outputColumns = refinedCount(input.columns, columnSubdivisions);
+    Rows result(outputRows);
+    for (int j = 0; j < outputRows; ++j)
+        result[j].assign(output[j], output[j] + outputColumns);
+    freeGrid(output, outputRows);
+    return result;
+}
+
+// The same doubles on every platform: splitmix64 mapped onto [-1, 1).
+struct ValueSource {
+    uint64_t state;
+    double next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
+    }
+};
+
+Rows randomRows(int rows, int columns, uint64_t seed) {
+    ValueSource source{seed};
+    Rows values(rows, std::vector<double>(columns));
+    for (auto &row : values)
+        for (double &v : row)
+            v = 100.0 * source.next();
+    return values;
+}
+
+// The refinement spelled out one line at a time with the resampler: every row, then every
+// column of that result, each through its own copy.
+Rows referenceRefinement(const Rows &input, int rowSubdivisions, int columnSubdivisions) {
+    const int rows = static_cast<int>(input.size());
+    const int columns = static_cast<int>(input[0].size());
+    const int outputRows = (rows - 1) * rowSubdivisions + 1;
+    const int outputColumns = (columns - 1) * columnSubdivisions + 1;
+    std::vector<std::vector<double>> knotRows;
+    SplineFactors *rowFactors = createSplineFactors(columns);
+    for (const auto &row : input) {
+        double *samples = resampleSpline(row.data(), rowFactors, columnSubdivisions);
+        knotRows.emplace_back(samples, samples + outputColumns);
+        heapRelease(samples);
+    }
+    freeSplineFactors(rowFactors);
+    Rows output(outputRows, std::vector<double>(outputColumns));
+    SplineFactors *columnFactors = createSplineFactors(rows);
+    std::vector<double> column(rows);
+    for (int k = 0; k < outputColumns; ++k) {
+        for (int i = 0; i < rows; ++i)
+            column[i] = knotRows[i][k];
+        double *samples = resampleSpline(column.data(), columnFactors, rowSubdivisions);
+        for (int j = 0; j < outputRows; ++j)
+            output[j][k] = samples[j];
+        heapRelease(samples);
+    }
+    freeSplineFactors(columnFactors);
+    return output;
+}
+
+void expectSameBits(const Rows &actual, const Rows &expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t j = 0; j < actual.size(); ++j) {
+        ASSERT_EQ(actual[j].size(), expected[j].size());
+        for (size_t k = 0; k < actual[j].size(); ++k)
+            ASSERT_EQ(bitsOf(actual[j][k]), bitsOf(expected[j][k]))
+                << "[" << j << "][" << k << "]: " << actual[j][k] << " vs " << expected[j][k];
+    }
+}
+
+}  // namespace
+
+TEST(RefinedCount, RefusesLengthsBeyondThe32BitRange) {
+    struct Case {
+        int count, subdivisions, refined;
+    };
+    const Case cases[] = {
+        {5, 3, 13},
+        {4, 2, 7},
+        {1, 9, 1},
+        {2, INT_MAX - 1, INT_MAX},
+        {2, INT_MAX, -1},
+        {3, (1 << 30) - 1, INT_MAX},
+        {3, 1 << 30, -1},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MAX, 2, -1},
+        {46342, 46341, -1},
+        {46341, 46341, 2147441941},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(refinedCount(c.count, c.subdivisions), c.refined)
+            << c.count << " refined " << c.subdivisions;
+}
+
+TEST(RefineGrid, WorkedExamples) {
+    struct Case {
+        Rows input;
+        int rowSubdivisions, columnSubdivisions;
+        Rows output;
+    };
+    const Case cases[] = {
+        {{{0, 4}, {8, 16}}, 2, 2, {{0, 2, 4}, {4, 7, 10}, {8, 12, 16}}},
+        {{{0, 3}, {6, 12}}, 1, 3, {{0, 1, 2, 3}, {6, 8, 10, 12}}},
+        {{{0, 3}, {6, 12}}, 3, 1, {{0, 3}, {2, 6}, {4, 9}, {6, 12}}},
+        {{{0, 1, 0}, {0, 1, 0}},
+         1,
+         2,
+         {{0, 11.0 / 16, 1, 11.0 / 16, 0}, {0, 11.0 / 16, 1, 11.0 / 16, 0}}},
+        {{{0, 0}, {1, 1}, {0, 0}},
+         2,
+         1,
+         {{0, 0}, {11.0 / 16, 11.0 / 16}, {1, 1}, {11.0 / 16, 11.0 / 16}, {0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input) + " by " + std::to_string(c.rowSubdivisions) +
+                     " x " + std::to_string(c.columnSubdivisions));
+        Grid input(c.input);
+        expectSameBits(refine(input, c.rowSubdivisions, c.columnSubdivisions), c.output);
+    }
+}
+
+TEST(RefineGrid, MatchesRowThenColumnResamplingBitForBit) {
+    struct Case {
+        int rows, columns, rowSubdivisions, columnSubdivisions;
+    };
+    // Odd widths and single subdivisions in either direction, small and large lines.
+    const Case cases[] = {{5, 4, 3, 2},   {2, 2, 1, 5},     {2, 9, 4, 1},   {7, 2, 2, 2},
+                          {3, 31, 5, 3},  {40, 35, 1, 2},   {33, 19, 2, 1}, {17, 17, 8, 8},
+                          {64, 70, 3, 4}, {101, 13, 2, 11}, {9, 200, 6, 2}};
+    uint64_t seed = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " by " +
+                     std::to_string(c.rowSubdivisions) + "x" +
+                     std::to_string(c.columnSubdivisions));
+        const Rows values = randomRows(c.rows, c.columns, seed++);
+        Grid input(values);
+        const Rows output = refine(input, c.rowSubdivisions, c.columnSubdivisions);
+        ASSERT_EQ(output.size(), static_cast<size_t>((c.rows - 1) * c.rowSubdivisions + 1));
+        ASSERT_EQ(output[0].size(),
+                  static_cast<size_t>((c.columns - 1) * c.columnSubdivisions + 1));
+        expectSameBits(output,
+                       referenceRefinement(values, c.rowSubdivisions, c.columnSubdivisions));
+
+        // Every input sample reappears at its place, and the input is left as it was.
+        for (int i = 0; i < c.rows; ++i)
+            for (int k = 0; k < c.columns; ++k) {
+                EXPECT_EQ(output[static_cast<size_t>(i) * c.rowSubdivisions]
+                                [static_cast<size_t>(k) * c.columnSubdivisions],
+                          values[i][k]);
+                EXPECT_EQ(bitsOf(input.cells[i][k]), bitsOf(values[i][k]));
+            }
+    }
+}
+
+TEST(RefineGrid, TwoByTwoIsBilinear) {
+    const Rows corners = {{1.5, -4.0}, {7.25, 3.0}};
+    Grid input(corners);
+    const int rs = 4, cs = 3;
+    const Rows output = refine(input, rs, cs);
+    ASSERT_EQ(output.size(), 5u);
+    for (int j = 0; j <= rs; ++j)
+        for (int k = 0; k <= cs; ++k) {
+            const double u = static_cast<double>(j) / rs, v = static_cast<double>(k) / cs;
+            const double expected =
+                (1 - u) * ((1 - v) * 1.5 + v * -4.0) + u * ((1 - v) * 7.25 + v * 3.0);
+            EXPECT_NEAR(output[j][k], expected, 1e-14) << j << "," << k;
+        }
+}
+
+TEST(RefineGrid, NonFiniteSampleSpoilsAllButTheLastRowAndColumn) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int rows = 4, columns = 5, rs = 3, cs = 2;
+    const Rows clean = randomRows(rows, columns, 77);
+    struct Case {
+        int row, column;
+        double value;
+    };
+    const Case cases[] = {{0, 0, nan}, {2, 3, nan}, {1, 0, inf}, {0, 3, -inf}, {2, 1, nan}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.row) + "," +
+                     std::to_string(c.column));
+        Rows values = clean;
+        values[c.row][c.column] = c.value;
+        Grid input(values);
+        const Rows output = refine(input, rs, cs);
+        ASSERT_EQ(output.size(), static_cast<size_t>((rows - 1) * rs + 1));
+        const size_t lastRow = output.size() - 1, lastColumn = output[0].size() - 1;
+        for (size_t j = 0; j <= lastRow; ++j)
+            for (size_t k = 0; k <= lastColumn; ++k)
+                EXPECT_EQ(std::isfinite(output[j][k]), j == lastRow || k == lastColumn)
+                    << j << "," << k;
+        EXPECT_EQ(output[lastRow][lastColumn], values[rows - 1][columns - 1]);
+    }
+}
+
+TEST(RefineGrid, FailureAtEachAllocationReleasesEverything) {
+    struct Case {
+        int rows, columns, rowSubdivisions, columnSubdivisions;
+    };
+    const Case cases[] = {{3, 4, 2, 3}, {2, 2, 1, 4}, {5, 3, 3, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " by " +
+                     std::to_string(c.rowSubdivisions) + "x" +
+                     std::to_string(c.columnSubdivisions));
+        const Rows values = randomRows(c.rows, c.columns, 5);
+        Grid input(values);
+        const int outputRows = (c.rows - 1) * c.rowSubdivisions + 1;
+        const int outputColumns = (c.columns - 1) * c.columnSubdivisions + 1;
+        const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
+            double **output =
+                refineGrid(input.cells, c.rows, c.columns, c.rowSubdivisions, c.columnSubdivisions);
+            if (output == nullptr) return false;
+            freeGrid(output, outputRows);
+            return true;
+        });
+        // The output grid, F1, three per row, F2, the gathering array, three per output column.
+        EXPECT_EQ(allocations, (1 + outputRows) + 3 + 3 * c.rows + 3 + 1 + 3 * outputColumns);
+    }
+}
+
+TEST(RefineGrid, RefusesDimensionsThatDoNotFit) {
+    // A refined count beyond INT_MAX, or a size in bytes beyond size_t (32 bits on Windows:
+    // columns * 8 wraps there first), is refused without asking the heap. Dimensions that fit
+    // are asked for; the heap is made to fail the first request here.
+    const bool narrowSize = sizeof(size_t) == 4;
+    const int widestCount =
+        static_cast<int>(std::min<uint64_t>(SIZE_MAX / sizeof(double), INT_MAX));
+    struct Case {
+        int rowSubdivisions, columnSubdivisions;
+        bool asked;
+    };
+    std::vector<Case> cases = {
+        {1, INT_MAX, false},            // INT_MAX + 1 columns
+        {INT_MAX, 1, false},            // INT_MAX + 1 rows
+        {1, INT_MAX - 1, !narrowSize},  // INT_MAX columns
+        {INT_MAX - 1, 1, !narrowSize},  // INT_MAX rows
+        {1, widestCount - 1, true},     // the widest rows that size_t can measure
+        {widestCount - 1, 1, true},     // the longest columns that size_t can measure
+    };
+    if (narrowSize) {
+        cases.push_back({1, widestCount, false});
+        cases.push_back({widestCount, 1, false});
+    }
+    const Rows values = {{1, 2}, {3, 4}};
+    Grid input(values);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowSubdivisions) + " x " +
+                     std::to_string(c.columnSubdivisions));
+        resetTestHeap();
+        failTestHeapAt(1);
+        EXPECT_EQ(refineGrid(input.cells, 2, 2, c.rowSubdivisions, c.columnSubdivisions), nullptr);
+        EXPECT_EQ(testHeapAllocations(), c.asked ? 1 : 0);
+        EXPECT_EQ(testHeapLiveBlocks(), 0);
+    }
+    resetTestHeap();
+}
+
+TEST(RefineGrid, SameBitsOnEveryPlatform) {
+    // A fingerprint of the refinement of a fixed pseudo-random grid; both builds must give it.
+    const Rows values = randomRows(23, 31, 4242);
+    Grid input(values);
+    uint64_t fingerprint = 14695981039346656037u;
+    for (const Rows &output : {refine(input, 3, 2), refine(input, 1, 7), refine(input, 5, 1)})
+        for (const auto &row : output)
+            for (double v : row)
+                fingerprint = (fingerprint ^ bitsOf(v)) * 1099511628211u;
+    EXPECT_EQ(fingerprint, 5614394074277343027u);
+}
+
+#ifdef HAVE_GSL
+namespace {
+// GSL's natural spline through line[0..n-1] at knot spacing 1, sampled s times per interval.
+std::vector<double> gslResample(const std::vector<double> &line, int s) {
+    const int n = static_cast<int>(line.size());
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = i;
+    gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
+    gsl_interp_accel *accel = gsl_interp_accel_alloc();
+    gsl_interp_init(spline, x.data(), line.data(), n);
+    std::vector<double> samples((n - 1) * s + 1);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] =
+            gsl_interp_eval(spline, x.data(), line.data(), static_cast<double>(k) / s, accel);
+    gsl_interp_accel_free(accel);
+    gsl_interp_free(spline);
+    return samples;
+}
+}  // namespace
+
+TEST(RefineGrid, AgreesWithGslNaturalSplineRowsThenColumns) {
+    gsl_set_error_handler_off();
+    std::mt19937_64 random(3);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int rows = 3 + static_cast<int>(random() % 60);
+        const int columns = 3 + static_cast<int>(random() % 60);
+        const int rs = 1 + static_cast<int>(random() % 6);
+        const int cs = 1 + static_cast<int>(random() % 6);
+        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " by " +
+                     std::to_string(rs) + "x" + std::to_string(cs));
+        const Rows values = randomRows(rows, columns, random());
+        Grid input(values);
+        const Rows output = refine(input, rs, cs);
+
+        Rows knotRows;
+        for (const auto &row : values)
+            knotRows.push_back(gslResample(row, cs));
+        const size_t outputColumns = knotRows[0].size();
+        ASSERT_EQ(output[0].size(), outputColumns);
+        for (size_t k = 0; k < outputColumns; ++k) {
+            std::vector<double> column(rows);
+            for (int i = 0; i < rows; ++i)
+                column[i] = knotRows[i][k];
+            const std::vector<double> reference = gslResample(column, rs);
+            ASSERT_EQ(output.size(), reference.size());
+            for (size_t j = 0; j < reference.size(); ++j)
+                ASSERT_NEAR(output[j][k], reference[j], 4e-12 * 100.0) << j << "," << k;
+        }
+    }
+}
+#endif

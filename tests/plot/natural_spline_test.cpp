@@ -1,0 +1,292 @@
+#include "plot/natural_spline.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "plot/heap.h"
+#include "tests/support/test_heap.h"
+
+#ifdef HAVE_GSL
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_interp.h>
+#endif
+
+namespace {
+
+uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A record and its release, for tests that only resample.
+struct Factors {
+    explicit Factors(int n) : record(createSplineFactors(n)) {}
+    ~Factors() {
+        if (record != nullptr) freeSplineFactors(record);
+    }
+    SplineFactors *record;
+};
+
+std::vector<double> resample(const std::vector<double> &knots, int subdivisions) {
+    Factors factors(static_cast<int>(knots.size()));
+    double *samples = resampleSpline(knots.data(), factors.record, subdivisions);
+    if (samples == nullptr) return {};
+    std::vector<double> result(samples, samples + (knots.size() - 1) * subdivisions + 1);
+    heapRelease(samples);
+    return result;
+}
+
+// The same doubles on every platform: splitmix64 mapped onto [-1, 1).
+struct LineSource {
+    uint64_t state;
+    double next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
+    }
+};
+
+}  // namespace
+
+TEST(CreateSplineFactors, SmallLengthsGiveTheFactorTable) {
+    struct Case {
+        int n;
+        std::vector<double> multipliers, pivots;
+    };
+    // The values of the elimination in exact fractions, each rounded once; the last pivot of
+    // n = 3 comes out one unit in the last place above 12/7.
+    const Case cases[] = {
+        {2, {1.0 / 2}, {2.0, 3.0 / 2}},
+        {3, {1.0 / 2, 2.0 / 7}, {2.0, 7.0 / 2, std::nextafter(12.0 / 7, 2.0)}},
+        {4, {1.0 / 2, 2.0 / 7, 7.0 / 26}, {2.0, 7.0 / 2, 26.0 / 7, 45.0 / 26}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        Factors factors(c.n);
+        ASSERT_NE(factors.record, nullptr);
+        EXPECT_EQ(factors.record->pointCount, c.n);
+        for (int i = 0; i < c.n - 1; ++i)
+            EXPECT_EQ(factors.record->multipliers[i], c.multipliers[i]);
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_EQ(factors.record->pivots[i], c.pivots[i]);
+    }
+}
+
+TEST(CreateSplineFactors, LastPivotRoundsTheNextRecurrenceValueBeforeSubtractingTwo) {
+    // Interior pivots are a[i+1] / a[i] for a = 1, 2, 7, 26, ... (a[k+1] = 4 a[k] - a[k-1]), each
+    // the double nearest the fraction; the last pivot is (a[n] - 2 a[n-1]) / a[n-1] up to the
+    // last bit, which the order of the final subtraction decides.
+    std::vector<int64_t> a = {1, 2};
+    while (a.size() < 18)
+        a.push_back(4 * a.back() - a[a.size() - 2]);
+    for (int n = 2; n <= 16; ++n) {
+        SCOPED_TRACE(n);
+        Factors factors(n);
+        ASSERT_NE(factors.record, nullptr);
+        const SplineFactors &f = *factors.record;
+        for (int i = 0; i < n - 1; ++i) {
+            EXPECT_EQ(f.pivots[i], static_cast<double>(a[i + 1]) / static_cast<double>(a[i]));
+            EXPECT_EQ(f.multipliers[i], static_cast<double>(a[i]) / static_cast<double>(a[i + 1]));
+        }
+        const double nearest =
+            static_cast<double>(a[n] - 2 * a[n - 1]) / static_cast<double>(a[n - 1]);
+        const int ulpsAbove = n == 3 || n == 8 || n == 14 ? 1 : n == 7 || n == 15 ? -1 : 0;
+        const double expected =
+            ulpsAbove == 0 ? nearest : std::nextafter(nearest, ulpsAbove > 0 ? 2.0 : 1.0);
+        EXPECT_EQ(f.pivots[n - 1], expected);
+    }
+    // Where subtracting 1.0 / p[n-2] from 2.0 directly would give another bit.
+    const struct {
+        int n;
+        uint64_t lastPivot, direct;
+    } exact[] = {{8, 0x3FFBB67ADF334800u, 0x3FFBB67ADF3347FFu},
+                 {15, 0x3FFBB67AE8584CA8u, 0x3FFBB67AE8584CA9u}};
+    for (const auto &c : exact) {
+        Factors factors(c.n);
+        ASSERT_NE(factors.record, nullptr);
+        EXPECT_EQ(bitsOf(factors.record->pivots[c.n - 1]), c.lastPivot) << c.n;
+        EXPECT_EQ(bitsOf(2.0 - 1.0 / factors.record->pivots[c.n - 2]), c.direct) << c.n;
+    }
+}
+
+TEST(CreateSplineFactors, FailureAtEachAllocationReleasesWhatItGot) {
+    // multipliers, pivots, the record.
+    const int64_t allocations = expectCleanFailureAtEveryAllocation([] {
+        SplineFactors *factors = createSplineFactors(6);
+        if (factors == nullptr) return false;
+        freeSplineFactors(factors);
+        return true;
+    });
+    EXPECT_EQ(allocations, 3);
+}
+
+TEST(ResampleSpline, WorkedExamples) {
+    struct Case {
+        std::vector<double> knots;
+        int subdivisions;
+        std::vector<double> samples;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, 2, {0, 11.0 / 16, 1, 11.0 / 16, 0}},
+        {{1, 5}, 4, {1, 2, 3, 4, 5}},
+        {{0, 3}, 3, {0, 1, 2, 3}},
+        {{6, 12}, 3, {6, 8, 10, 12}},
+        {{7.5, 7.5, 7.5, 7.5}, 5, std::vector<double>(16, 7.5)},
+        {{-2, 9, 0.25, 3}, 1, {-2, 9, 0.25, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.knots) + " s=" + std::to_string(c.subdivisions));
+        std::vector<double> samples = resample(c.knots, c.subdivisions);
+        ASSERT_EQ(samples.size(), c.samples.size());
+        for (size_t j = 0; j < samples.size(); ++j)
+            EXPECT_EQ(samples[j], c.samples[j]) << j;
+    }
+}
+
+TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
+    LineSource source{7};
+    for (int n : {2, 3, 4, 9, 50}) {
+        for (int s : {1, 2, 3, 7}) {
+            SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s));
+            std::vector<double> knots(n);
+            for (double &y : knots)
+                y = 100.0 * source.next();
+            std::vector<double> samples = resample(knots, s);
+            ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(samples[static_cast<size_t>(i) * s], knots[i]) << i;
+
+            const double a = source.next(), b = 3.0 * source.next();
+            std::vector<double> line(n);
+            for (int i = 0; i < n; ++i)
+                line[i] = a + b * i;
+            std::vector<double> onLine = resample(line, s);
+            for (size_t k = 0; k < onLine.size(); ++k) {
+                const double expected = a + b * (static_cast<double>(k) / s);
+                EXPECT_NEAR(onLine[k], expected, 1e-13 * (1.0 + std::fabs(b) * n)) << k;
+            }
+        }
+    }
+}
+
+TEST(ResampleSpline, NonFiniteKnotSpoilsEverySampleButTheCopiedLast) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int n = 5, s = 3;
+    for (double bad : {nan, inf, -inf}) {
+        for (int position : {0, 2, n - 1}) {
+            SCOPED_TRACE("value " + std::to_string(bad) + " at " + std::to_string(position));
+            std::vector<double> knots = {1, -2, 4, 0.5, 3};
+            knots[position] = bad;
+            std::vector<double> samples = resample(knots, s);
+            ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
+            for (size_t k = 0; k + 1 < samples.size(); ++k)
+                EXPECT_FALSE(std::isfinite(samples[k])) << k;
+            EXPECT_EQ(bitsOf(samples.back()), bitsOf(knots[n - 1]));
+        }
+    }
+}
+
+TEST(ResampleSpline, FailureAtEachAllocationReleasesWhatItGot) {
+    Factors factors(12);
+    ASSERT_NE(factors.record, nullptr);
+    std::vector<double> knots(12, 1.0);
+    // The right-hand side, the derivatives and the result.
+    const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
+        double *samples = resampleSpline(knots.data(), factors.record, 4);
+        if (samples == nullptr) return false;
+        heapRelease(samples);
+        return true;
+    });
+    EXPECT_EQ(allocations, 3);
+}
+
+TEST(ResampleSpline, RefusesResultLengthsThatDoNotFit) {
+    // (n - 1) * s + 1 beyond INT_MAX, or its size in bytes beyond size_t, is refused without
+    // asking the heap; a length that fits is asked for (the heap is made to fail it here).
+    const bool narrowSize = sizeof(size_t) == 4;
+    const int64_t widestCount = static_cast<int64_t>(SIZE_MAX / sizeof(double));
+    struct Case {
+        int n, s;
+        bool asked;
+    };
+    std::vector<Case> cases = {
+        {2, INT_MAX, false},
+        {3, 1 << 30, false},              // 2^31 + 1
+        {3, (1 << 30) - 1, !narrowSize},  // INT_MAX
+        {2, INT_MAX - 1, !narrowSize},    // INT_MAX
+    };
+    if (narrowSize) {
+        cases.push_back({2, static_cast<int>(widestCount) - 1, true});  // SIZE_MAX / 8 values
+        cases.push_back({2, static_cast<int>(widestCount), false});     // one more wraps
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
+        Factors factors(c.n);
+        ASSERT_NE(factors.record, nullptr);
+        std::vector<double> knots(c.n, 2.0);
+        resetTestHeap();
+        failTestHeapAt(3);
+        EXPECT_EQ(resampleSpline(knots.data(), factors.record, c.s), nullptr);
+        EXPECT_EQ(testHeapAllocations(), c.asked ? 3 : 0);
+        EXPECT_EQ(testHeapLiveBlocks(), 0);
+        resetTestHeap();
+    }
+}
+
+TEST(ResampleSpline, SameBitsOnEveryPlatform) {
+    // A fingerprint of the samples of a fixed pseudo-random line; both builds must give it.
+    LineSource source{2024};
+    std::vector<double> knots(257);
+    for (double &y : knots)
+        y = 1000.0 * source.next();
+    uint64_t fingerprint = 14695981039346656037u;
+    for (int s : {1, 2, 5, 70}) {
+        for (double sample : resample(knots, s))
+            fingerprint = (fingerprint ^ bitsOf(sample)) * 1099511628211u;
+    }
+    EXPECT_EQ(fingerprint, 11328886489435878198u);
+}
+
+#ifdef HAVE_GSL
+TEST(ResampleSpline, AgreesWithGslNaturalSpline) {
+    gsl_set_error_handler_off();
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+    for (int line = 0; line < 200; ++line) {
+        const int n = 3 + static_cast<int>(random() % 300);
+        const int s = 1 + static_cast<int>(random() % 12);
+        std::vector<double> x(n), y(n);
+        double scale = 0.0;
+        for (int i = 0; i < n; ++i) {
+            x[i] = i;
+            y[i] = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
+            scale = std::max(scale, std::fabs(y[i]));
+        }
+        std::vector<double> samples = resample(y, s);
+        ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
+
+        gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
+        gsl_interp_accel *accel = gsl_interp_accel_alloc();
+        ASSERT_EQ(gsl_interp_init(spline, x.data(), y.data(), n), GSL_SUCCESS);
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const double reference =
+                gsl_interp_eval(spline, x.data(), y.data(), static_cast<double>(k) / s, accel);
+            ASSERT_NEAR(samples[k], reference, 4e-12 * scale)
+                << "line " << line << " n=" << n << " s=" << s << " k=" << k;
+        }
+        gsl_interp_accel_free(accel);
+        gsl_interp_free(spline);
+    }
+}
+#endif
