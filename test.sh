@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs every test of both platforms, on a fresh machine too: installs what is needed, builds the
-# Linux, sanitizer and Windows presets, and runs their tests (the Windows ones under Wine).
+# Linux, sanitizer, fuzz and Windows presets, runs their tests (the Windows ones under Wine) and
+# fuzzes for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
-for preset in default sanitize win32; do
+for preset in default sanitize fuzz win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
 ctest --preset default
 ctest --preset sanitize
+ctest --preset fuzz
+# Each fuzz program for a bounded time (all at once); any crash, leak or broken invariant fails.
+tools/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
 tools/wine-session.sh build-win32/wineprefix ctest --preset win32
