@@ -1,10 +1,9 @@
-// Counting, protocol-checking definitions of the OpenGL 1.1 entry points that the plot calls.
+// Counting, protocol-checking definitions of the OpenGL 1.1 entry points that the plot calls,
+// declared through the plot's own GL header so that they carry the names and the calling
+// convention that the renderer's calls link to (and, on Windows, that an import table expects).
 #include "tests/reliability/checking_gl.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-#include <GL/gl.h>
+#include "plot/gl_entry_points.h"
 
 namespace {
 CheckingGlCounts counts;
@@ -45,60 +44,60 @@ bool checkingGlClean() {
 }
 
 extern "C" {
-void APIENTRY glPushMatrix() {
+void PLOT_GL_API glPushMatrix() {
     push(counts.matrixDepth, counts.deepestMatrix);
 }
-void APIENTRY glPopMatrix() {
+void PLOT_GL_API glPopMatrix() {
     pop(counts.matrixDepth);
 }
-void APIENTRY glPushAttrib(GLbitfield) {
+void PLOT_GL_API glPushAttrib(PlotGlBitfield) {
     push(counts.attribDepth, counts.deepestAttrib);
 }
-void APIENTRY glPopAttrib() {
+void PLOT_GL_API glPopAttrib() {
     pop(counts.attribDepth);
 }
-void APIENTRY glRotated(GLdouble, GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glRotated(double, double, double, double) {
     outsideBeginOnly();
 }
-void APIENTRY glTranslated(GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glTranslated(double, double, double) {
     outsideBeginOnly();
 }
-void APIENTRY glEnable(GLenum) {
+void PLOT_GL_API glEnable(PlotGlEnum) {
     outsideBeginOnly();
 }
-void APIENTRY glDisable(GLenum) {
+void PLOT_GL_API glDisable(PlotGlEnum) {
     outsideBeginOnly();
 }
-void APIENTRY glLineWidth(GLfloat) {
+void PLOT_GL_API glLineWidth(float) {
     outsideBeginOnly();
 }
 
-void APIENTRY glBegin(GLenum mode) {
+void PLOT_GL_API glBegin(PlotGlEnum mode) {
     outsideBeginOnly();
     counts.insideBegin = true;
-    if (mode == GL_POLYGON)
+    if (mode == kGlPolygon)
         ++counts.polygons;
     else
         ++counts.otherPrimitives;
 }
 
-void APIENTRY glEnd() {
+void PLOT_GL_API glEnd() {
     ++counts.calls;
     if (!counts.insideBegin) ++counts.protocolErrors;
     counts.insideBegin = false;
 }
 
-void APIENTRY glColor3d(GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glColor3d(double, double, double) {
     ++counts.calls;
 }
-void APIENTRY glColor4d(GLdouble, GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glColor4d(double, double, double, double) {
     ++counts.calls;
 }
-void APIENTRY glNormal3d(GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glNormal3d(double, double, double) {
     ++counts.calls;
 }
 
-void APIENTRY glVertex3d(GLdouble, GLdouble, GLdouble) {
+void PLOT_GL_API glVertex3d(double, double, double) {
     ++counts.calls;
     ++counts.vertices;
     if (!counts.insideBegin) ++counts.protocolErrors;
