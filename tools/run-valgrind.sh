@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs Linux tests of a build under valgrind's memcheck, through CTest: any invalid access, use of
+# an uninitialised value or leaked block (definite, indirect or possible) fails the test. The
+# tests that draw with a real OpenGL driver (label "gl") are left out by default: the driver is
+# outside this project, and its own allocations would need suppressions; the recording and the
+# checking GL draw the same calls without it.
+#   tools/run-valgrind.sh [BUILD_DIR (build)] [ctest options, such as -L unit]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+shift || true
+[ $# -gt 0 ] || set -- -LE '^gl$'
+
+command -v valgrind >/dev/null || { echo "run-valgrind: valgrind is not installed" >&2; exit 1; }
+options="--error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible"
+options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30"
+if [ -s tools/valgrind.supp ]; then options+=" --suppressions=$PWD/tools/valgrind.supp"; fi
+
+logs="$build/Testing/Temporary"
+rm -f "$logs"/MemoryChecker.*.log
+status=0
+ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure -j "${VALGRIND_JOBS:-8}" \
+  --overwrite MemoryCheckCommand="$(command -v valgrind)" \
+  --overwrite MemoryCheckCommandOptions="$options" \
+  "$@" || status=$?
+if [ $status -ne 0 ]; then
+  # CTest keeps valgrind's reports in files of their own: show those that found something.
+  for log in "$logs"/MemoryChecker.*.log; do
+    [ -e "$log" ] || continue
+    if grep -qE 'ERROR SUMMARY: [1-9]|(definitely|indirectly|possibly) lost: [1-9]' "$log"; then
+      echo "run-valgrind: $log" >&2
+      cat "$log" >&2
+    fi
+  done
+fi
+exit $status
