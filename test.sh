@@ -13,6 +13,7 @@ for preset in default sanitize fuzz win32; do
 done
 
 ctest --preset default
+tools/run-valgrind.sh build
 ctest --preset sanitize
 ctest --preset fuzz
 # Each fuzz program for a bounded time (all at once); any crash, leak or broken invariant fails.
