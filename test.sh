@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test of both platforms, on a fresh machine too: installs what is needed, builds the
-# Linux, sanitizer, fuzz and Windows presets, runs their tests (the Windows ones under Wine) and
-# fuzzes for a bounded time.
+# Linux, sanitizer, ThreadSanitizer, fuzz and Windows presets, runs their tests (the Windows ones
+# under Wine, the Linux ones also under valgrind's memcheck) and fuzzes for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
-for preset in default sanitize fuzz win32; do
+for preset in default sanitize tsan fuzz win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
@@ -15,6 +15,7 @@ done
 ctest --preset default
 tools/run-valgrind.sh build
 ctest --preset sanitize
+ctest --preset tsan
 ctest --preset fuzz
 # Each fuzz program for a bounded time (all at once); any crash, leak or broken invariant fails.
 tools/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
