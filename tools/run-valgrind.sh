@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
-# Runs Linux tests of a build under valgrind's memcheck, through CTest: any invalid access, use of
-# an uninitialised value or leaked block (definite, indirect or possible) fails the test. The
-# tests that draw with a real OpenGL driver (label "gl") are left out by default: the driver is
-# outside this project, and its own allocations would need suppressions; the recording and the
-# checking GL draw the same calls without it.
+# Runs the Linux tests of a build under valgrind's memcheck, through CTest: any invalid access,
+# use of an uninitialised value or leaked block (definite, indirect or possible) fails the test.
+# The suppressions in tools/valgrind.supp say what each hides and why.
 #   tools/run-valgrind.sh [BUILD_DIR (build)] [ctest options, such as -L unit]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
 shift || true
-[ $# -gt 0 ] || set -- -LE '^gl$'
 
 command -v valgrind >/dev/null || { echo "run-valgrind: valgrind is not installed" >&2; exit 1; }
 options="--error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible"
-options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=30"
-if [ -s tools/valgrind.supp ]; then options+=" --suppressions=$PWD/tools/valgrind.supp"; fi
+options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=40"
+options+=" --keep-debuginfo=yes --suppressions=$PWD/tools/valgrind.supp"
 
 logs="$build/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
