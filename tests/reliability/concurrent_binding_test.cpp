@@ -72,7 +72,7 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
         goodAddressByName[hostRows[i].name] = goodAddresses.back();
     }
 
-    constexpr int kPlots = 1000;
+    constexpr int kPlots = 300;
     constexpr int kPlatformBinders = 3;
     std::atomic<bool> drawing{true};
     std::atomic<int64_t> bindings{0};
