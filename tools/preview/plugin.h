@@ -1,0 +1,28 @@
+// The plug-in, loaded the way the host loads it: the module by its path, its one export by name.
+// One file per platform loads it; what the plug-in reports while it loads is kept, not printed.
+#pragma once
+
+#include <string>
+
+using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *callContext);
+
+struct Plugin {
+    std::string path;
+    void *module = nullptr;
+    DrawSplineFunction draw = nullptr;
+    std::string report;  // the plug-in's load-time report in one line, or empty
+};
+
+// The plug-in that the build puts beside this program.
+std::string defaultPluginPath();
+
+// Loads the module at plugin.path and finds drawSplineFunction. Returns false with `error` set
+// to one line when the module cannot be loaded (a refused load included: the line then carries
+// the plug-in's report) or has no such export.
+bool loadPlugin(Plugin &plugin, std::string &error);
+
+void unloadPlugin(Plugin &plugin);
+
+// A load-time report in one line: "caption: text", where the text's paragraphs are joined with
+// "; " and the lines of a list that follows a line ending in ':' with ", ". Long lists are cut.
+std::string oneLineReport(const std::string &caption, const std::string &text);

@@ -1,0 +1,213 @@
+// Reads surface-preview's command line with CLI11. Every value is taken as text and converted
+// here, so that each mistake gets one line that names the option and the value.
+#include "tools/preview/preview_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+// A mistake in the command line; its text is the one line shown to the user.
+struct OptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string inQuotes(const std::string &text) {
+    return "\"" + text + "\"";
+}
+
+double readNumber(const std::string &name, const std::string &text) {
+    const char *begin = text.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0')
+        throw OptionError(name + ": " + inQuotes(text) + " is not a number");
+    if (!std::isfinite(value))
+        throw OptionError(name + ": " + inQuotes(text) + " is not a finite number");
+    return value;
+}
+
+int readCount(const std::string &name, const std::string &text, int least, int most) {
+    const char *begin = text.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0') {
+        std::strtod(begin, &end);
+        const bool number = !text.empty() && *end == '\0';
+        throw OptionError(name + ": " + inQuotes(text) +
+                          (number ? " is not a whole number" : " is not a number"));
+    }
+    if (errno == ERANGE || value < least || value > most)
+        throw OptionError(name + " must be from " + std::to_string(least) + " to " +
+                          std::to_string(most) + ", not " + text);
+    return static_cast<int>(value);
+}
+
+// One value of a sampled direction: its end values and counts, from the texts given for it.
+struct AxisTexts {
+    std::string minimum, maximum, samples, subdivisions;
+    std::vector<std::string> range;
+};
+
+void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &minimum,
+              double &maximum, int &samples, int &subdivisions) {
+    const std::string prefix = std::string("--") + axis + "-";
+    if (app.count(prefix + "range") > 0) {
+        minimum = readNumber(prefix + "range", texts.range[0]);
+        maximum = readNumber(prefix + "range", texts.range[1]);
+    }
+    if (app.count(prefix + "min") > 0) minimum = readNumber(prefix + "min", texts.minimum);
+    if (app.count(prefix + "max") > 0) maximum = readNumber(prefix + "max", texts.maximum);
+    const std::string samplesName = std::string("--samples-") + axis;
+    const std::string subdivisionsName = std::string("--subdivisions-") + axis;
+    if (app.count(samplesName) > 0) samples = readCount(samplesName, texts.samples, 2, kMaxSamples);
+    if (app.count(subdivisionsName) > 0)
+        subdivisions = readCount(subdivisionsName, texts.subdivisions, 1, kMaxSubdivisions);
+    const long long refined = static_cast<long long>(samples - 1) * subdivisions + 1;
+    if (refined > kMaxRefinedPoints)
+        throw OptionError(samplesName + " " + std::to_string(samples) + " with " +
+                          subdivisionsName + " " + std::to_string(subdivisions) + " gives " +
+                          std::to_string(refined) + " points along " + axis + ", more than " +
+                          std::to_string(kMaxRefinedPoints));
+}
+
+// CLI11's own messages, reworded as this program's: one line that names what is wrong.
+std::string parseErrorText(const CLI::ParseError &error, CLI::App &app) {
+    if (dynamic_cast<const CLI::ExtrasError *>(&error) != nullptr) {
+        const std::vector<std::string> extras = app.remaining();
+        const std::string first = extras.empty() ? std::string() : extras.front();
+        if (first.size() > 1 && first[0] == '-') return "unknown option " + inQuotes(first);
+        return "unexpected argument " + inQuotes(first);
+    }
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+        const std::string name = what.substr(0, what.find(':'));
+        if (what.find("At Most") != std::string::npos) return name + " is given too many values";
+        if (name == "--x-range" || name == "--y-range") return name + " needs two values: MIN MAX";
+        return name + " needs a value";
+    }
+    if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr) {
+        const std::string::size_type at = what.find(" excludes ");
+        if (at != std::string::npos)
+            return what.substr(0, at) + " cannot be used together with " + what.substr(at + 10);
+    }
+    return what;
+}
+
+}  // namespace
+
+OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptions &options,
+                                 const std::string &builtInHelp) {
+    CLI::App app{
+        "Draws a function z = f(x, y) the way the host draws it: loads the plug-in, hands it the\n"
+        "function as a node and the nine plot parameters, and writes what it draws as a PNG.\n",
+        "surface-preview"};
+    app.set_help_flag("-h,--help", "Show this help and exit");
+    app.get_formatter()->column_width(34);
+    app.footer(builtInHelp);
+
+    AxisTexts x, y;
+    std::string azimuth, elevation, zScale, width, height, size;
+    auto text = [&app](const std::string &names, std::string &into, const std::string &help,
+                       const std::string &type) {
+        return app.add_option(names, into, help)
+            ->type_name(type)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    };
+
+    text("-f,--function", options.function,
+         "The function of x and y to draw, or the name of a built-in function (default: " +
+             options.function + ")",
+         "EXPR");
+    auto *xMin = text("--x-min", x.minimum, "x of the first column (default: -3)", "NUMBER");
+    auto *xMax = text("--x-max", x.maximum, "x of the last column (default: 3)", "NUMBER");
+    app.add_option("--x-range", x.range, "Both x ends at once, e.g. --x-range -1,1")
+        ->type_name("MIN,MAX")
+        ->expected(2)
+        ->delimiter(',')
+        ->excludes(xMin)
+        ->excludes(xMax);
+    auto *yMin = text("--y-min", y.minimum, "y of the first row (default: -3)", "NUMBER");
+    auto *yMax = text("--y-max", y.maximum, "y of the last row (default: 3)", "NUMBER");
+    app.add_option("--y-range", y.range, "Both y ends at once")
+        ->type_name("MIN,MAX")
+        ->expected(2)
+        ->delimiter(',')
+        ->excludes(yMin)
+        ->excludes(yMax);
+    text("--samples-x", x.samples,
+         "Samples along x, 2 to " + std::to_string(kMaxSamples) + " (default: 25)", "N");
+    text("--samples-y", y.samples, "Samples along y (default: 25)", "N");
+    text("--subdivisions-x", x.subdivisions,
+         "Spline-refined points per interval along x, 1 (none) to " +
+             std::to_string(kMaxSubdivisions) + " (default: 4)",
+         "N");
+    text("--subdivisions-y", y.subdivisions, "The same along y (default: 4)", "N");
+    text("--azimuth", azimuth,
+         "Camera turn about the vertical axis in degrees; 0 looks along +y (default: -35)",
+         "DEGREES");
+    text("--elevation", elevation, "Camera height above the plate, -90 to 90 (default: 30)",
+         "DEGREES");
+    text("--z-scale", zScale, "Vertical scale of the view; 1 draws the values as they are",
+         "FACTOR");
+    auto *widthOption = text("--width", width, "Image width in pixels (default: 800)", "PIXELS");
+    auto *heightOption =
+        text("--height", height, "Image height in pixels (default: 600)", "PIXELS");
+    text("--size", size, "Width and height at once, e.g. --size 1024x768", "WxH")
+        ->excludes(widthOption)
+        ->excludes(heightOption);
+    text("-o,--output", options.output, "The PNG file to write (default: surface.png)", "FILE");
+    text("--plugin", options.plugin, "The plug-in to load (default: the one beside this program)",
+         "FILE");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        return {OptionsOutcome::help, app.help()};
+    } catch (const CLI::ParseError &error) {
+        return {OptionsOutcome::error, parseErrorText(error, app) + " (see --help)"};
+    }
+
+    try {
+        readAxis(app, 'x', x, options.xMin, options.xMax, options.samplesX, options.subdivisionsX);
+        readAxis(app, 'y', y, options.yMin, options.yMax, options.samplesY, options.subdivisionsY);
+        if (app.count("--azimuth") > 0) options.azimuth = readNumber("--azimuth", azimuth);
+        if (app.count("--elevation") > 0) {
+            options.elevation = readNumber("--elevation", elevation);
+            if (options.elevation < -90.0 || options.elevation > 90.0)
+                throw OptionError("--elevation must be from -90 to 90 degrees, not " + elevation);
+        }
+        if (app.count("--z-scale") > 0) {
+            options.zScale = readNumber("--z-scale", zScale);
+            if (!(options.zScale > 0.0))
+                throw OptionError("--z-scale must be greater than 0, not " + zScale);
+        }
+        const bool sized = app.count("--size") > 0;
+        if (sized) {
+            const std::string::size_type at = size.find_first_of("xX");
+            if (at == std::string::npos)
+                throw OptionError("--size: " + inQuotes(size) + " is not WIDTHxHEIGHT");
+            width = size.substr(0, at);
+            height = size.substr(at + 1);
+        }
+        const std::string widthName = sized ? "--size" : "--width";
+        const std::string heightName = sized ? "--size" : "--height";
+        if (sized || app.count("--width") > 0)
+            options.width = readCount(widthName, width, kMinImageSide, kMaxImageSide);
+        if (sized || app.count("--height") > 0)
+            options.height = readCount(heightName, height, kMinImageSide, kMaxImageSide);
+        if (options.output.empty()) throw OptionError("--output needs a file name");
+        if (options.plugin.empty() && app.count("--plugin") > 0)
+            throw OptionError("--plugin needs a file name");
+    } catch (const OptionError &error) {
+        return {OptionsOutcome::error, error.what()};
+    }
+    return {OptionsOutcome::run, std::string()};
+}

@@ -1,0 +1,36 @@
+// The function that the preview hands the plug-in as its node: f(x, y), either one of the built-in
+// functions (on every build) or an expression in x and y (where the build has the expression
+// library). Compiling reports a mistake as one line; evaluating never throws.
+#pragma once
+
+#include <functional>
+#include <string>
+
+using SurfaceFunction = std::function<double(double x, double y)>;
+
+struct BuiltInFunction {
+    const char *name;
+    const char *description;
+    double (*evaluate)(double x, double y);
+};
+
+// The built-in functions, shaped for the default x and y range of -3 to 3: their values stay
+// within about -0.8 to 0.8, so that they look well over the plot's unit square.
+extern const BuiltInFunction kBuiltInFunctions[];
+extern const int kBuiltInFunctionCount;
+
+// The built-in function of that name, or null.
+const BuiltInFunction *findBuiltInFunction(const std::string &name);
+
+// The built-in names separated by ", ".
+std::string builtInFunctionNames();
+
+// One line per built-in function: its name and what it draws.
+std::string builtInFunctionTable();
+
+// Compiles `text` into `function`. On failure returns false and sets `error` to one line that
+// quotes the text and, where it can, says where the mistake is. One file per build defines it.
+bool compileSurfaceFunction(const std::string &text, SurfaceFunction &function, std::string &error);
+
+// What --help says about --function on this build.
+std::string surfaceFunctionHelp();

@@ -1,0 +1,85 @@
+// The output file appears whole or not at all, and a folder that cannot take it is named.
+#include "tools/preview/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PendingFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::current_path() /
+                 ("pending_file_test_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string path(const char *name) const { return (folder / name).string(); }
+    size_t entries() const {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    static std::string contents(const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void write(const std::string &file, const std::string &text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PendingFileTest, CommitReplacesTheOutputOnlyAtTheEnd) {
+    const std::string output = path("out.png");
+    write(output, "old");
+    PendingFile pending;
+    std::string error;
+    ASSERT_TRUE(openPendingFile(output, pending, error)) << error;
+    std::fputs("new picture", pending.file);
+    std::fflush(pending.file);
+    EXPECT_EQ(contents(output), "old");
+    EXPECT_EQ(entries(), 2u);
+    ASSERT_TRUE(commitPendingFile(pending, error)) << error;
+    EXPECT_EQ(contents(output), "new picture");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(PendingFileTest, DiscardLeavesTheFolderAsItWas) {
+    const std::string output = path("out.png");
+    PendingFile pending;
+    std::string error;
+    ASSERT_TRUE(openPendingFile(output, pending, error)) << error;
+    std::fputs("half a picture", pending.file);
+    discardPendingFile(pending);
+    EXPECT_EQ(entries(), 0u);
+
+    write(output, "old");
+    ASSERT_TRUE(openPendingFile(output, pending, error)) << error;
+    discardPendingFile(pending);
+    EXPECT_EQ(contents(output), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(PendingFileTest, AFolderThatCannotTakeTheOutputIsNamed) {
+    PendingFile pending;
+    std::string error;
+    const std::string missing = path("missing/out.png");
+    EXPECT_FALSE(openPendingFile(missing, pending, error));
+    EXPECT_EQ(error.rfind("cannot write \"" + missing + "\": ", 0), 0u) << error;
+
+    fs::create_directories(folder / "sub.png");
+    EXPECT_FALSE(openPendingFile(path("sub.png"), pending, error));
+    EXPECT_EQ(error, "cannot write \"" + path("sub.png") + "\": it is a folder");
+    EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The command line: what each option sets, and the one line that each mistake gets.
+#include "tools/preview/preview_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+OptionsResult readArguments(std::vector<const char *> arguments, PreviewOptions &options) {
+    arguments.insert(arguments.begin(), "surface-preview");
+    return readPreviewOptions(static_cast<int>(arguments.size()), arguments.data(), options,
+                              "FUNCTIONS\n  peaks ...\n");
+}
+
+TEST(ReadPreviewOptions, NoArgumentsKeepTheDefaults) {
+    PreviewOptions options;
+    const OptionsResult result = readArguments({}, options);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_EQ(options.function, "peaks");
+    EXPECT_EQ(options.xMin, -3.0);
+    EXPECT_EQ(options.xMax, 3.0);
+    EXPECT_EQ(options.yMin, -3.0);
+    EXPECT_EQ(options.yMax, 3.0);
+    EXPECT_EQ(options.samplesX, 25);
+    EXPECT_EQ(options.samplesY, 25);
+    EXPECT_EQ(options.subdivisionsX, 4);
+    EXPECT_EQ(options.subdivisionsY, 4);
+    EXPECT_EQ(options.width, 800);
+    EXPECT_EQ(options.height, 600);
+    EXPECT_EQ(options.output, "surface.png");
+    EXPECT_EQ(options.plugin, "");
+}
+
+TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
+    PreviewOptions options;
+    const OptionsResult result = readArguments({"-f",        "x*y",
+                                                "--x-min",   "-1.5",
+                                                "--x-max=2", "--y-min",
+                                                "-0.25",     "--y-max",
+                                                "1e1",       "--samples-x",
+                                                "7",         "--samples-y",
+                                                "2",         "--subdivisions-x",
+                                                "1",         "--subdivisions-y",
+                                                "9",         "--azimuth",
+                                                "-400",      "--elevation",
+                                                "-90",       "--z-scale",
+                                                "0.5",       "--width",
+                                                "16",        "--height",
+                                                "8192",      "-o",
+                                                "out/p.png", "--plugin",
+                                                "lib/x.so"},
+                                               options);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_EQ(options.function, "x*y");
+    EXPECT_EQ(options.xMin, -1.5);
+    EXPECT_EQ(options.xMax, 2.0);
+    EXPECT_EQ(options.yMin, -0.25);
+    EXPECT_EQ(options.yMax, 10.0);
+    EXPECT_EQ(options.samplesX, 7);
+    EXPECT_EQ(options.samplesY, 2);
+    EXPECT_EQ(options.subdivisionsX, 1);
+    EXPECT_EQ(options.subdivisionsY, 9);
+    EXPECT_EQ(options.azimuth, -400.0);
+    EXPECT_EQ(options.elevation, -90.0);
+    EXPECT_EQ(options.zScale, 0.5);
+    EXPECT_EQ(options.width, 16);
+    EXPECT_EQ(options.height, 8192);
+    EXPECT_EQ(options.output, "out/p.png");
+    EXPECT_EQ(options.plugin, "lib/x.so");
+}
+
+TEST(ReadPreviewOptions, RangesSizesAndRepeatedOptions) {
+    PreviewOptions options;
+    OptionsResult result = readArguments({"--x-range", "-1", "2", "--y-range=5,-5", "--size",
+                                          "320x200", "--samples-x", "3", "--samples-x", "4"},
+                                         options);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_EQ(options.xMin, -1.0);
+    EXPECT_EQ(options.xMax, 2.0);
+    EXPECT_EQ(options.yMin, 5.0);  // the ends need not be ordered
+    EXPECT_EQ(options.yMax, -5.0);
+    EXPECT_EQ(options.width, 320);
+    EXPECT_EQ(options.height, 200);
+    EXPECT_EQ(options.samplesX, 4);  // the last one counts
+
+    PreviewOptions help;
+    result = readArguments({"--x-min", "1", "--help"}, help);
+    ASSERT_EQ(result.outcome, OptionsOutcome::help);
+    for (const char *name :
+         {"--function",        "--x-min",   "--x-max",     "--x-range",   "--y-min",
+          "--y-max",           "--y-range", "--samples-x", "--samples-y", "--subdivisions-x",
+          "--subdivisions-y",  "--azimuth", "--elevation", "--z-scale",   "--width",
+          "--height",          "--size",    "--output",    "--plugin",    "--help",
+          "FUNCTIONS\n  peaks"})
+        EXPECT_NE(result.text.find(name), std::string::npos) << name;
+}
+
+struct Mistake {
+    std::vector<const char *> arguments;
+    const char *line;
+};
+
+TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
+    const Mistake mistakes[] = {
+        {{"--frob"}, "unknown option \"--frob\" (see --help)"},
+        {{"-q", "1"}, "unknown option \"-q\" (see --help)"},
+        {{"sin(x)"}, "unexpected argument \"sin(x)\" (see --help)"},
+        {{"--x-min"}, "--x-min needs a value (see --help)"},
+        {{"--x-range", "1"}, "--x-range needs two values: MIN MAX (see --help)"},
+        {{"--x-range", "1", "2", "--x-max", "3"},
+         "--x-max cannot be used together with --x-range (see --help)"},
+        {{"--size", "9x9", "--width", "30"},
+         "--width cannot be used together with --size (see --help)"},
+        {{"--x-min", "abc"}, "--x-min: \"abc\" is not a number"},
+        {{"--y-max", "1.5e"}, "--y-max: \"1.5e\" is not a number"},
+        {{"--x-max", ""}, "--x-max: \"\" is not a number"},
+        {{"--azimuth", " 3"}, "--azimuth: \" 3\" is not a number"},
+        {{"--x-min", "nan"}, "--x-min: \"nan\" is not a finite number"},
+        {{"--y-min", "1e999"}, "--y-min: \"1e999\" is not a finite number"},
+        {{"--samples-x", "2.5"}, "--samples-x: \"2.5\" is not a whole number"},
+        {{"--samples-y", "ten"}, "--samples-y: \"ten\" is not a number"},
+        {{"--samples-x", "1"}, "--samples-x must be from 2 to 2000, not 1"},
+        {{"--samples-y", "99999999999"}, "--samples-y must be from 2 to 2000, not 99999999999"},
+        {{"--subdivisions-x", "0"}, "--subdivisions-x must be from 1 to 100, not 0"},
+        {{"--samples-x", "1001", "--subdivisions-x", "3"},
+         "--samples-x 1001 with --subdivisions-x 3 gives 3001 points along x, more than 2001"},
+        {{"--elevation", "90.5"}, "--elevation must be from -90 to 90 degrees, not 90.5"},
+        {{"--z-scale", "0"}, "--z-scale must be greater than 0, not 0"},
+        {{"--width", "15"}, "--width must be from 16 to 8192, not 15"},
+        {{"--size", "640"}, "--size: \"640\" is not WIDTHxHEIGHT"},
+        {{"--size", "640x9000"}, "--size must be from 16 to 8192, not 9000"},
+        {{"-o", ""}, "--output needs a file name"},
+        {{"--plugin", ""}, "--plugin needs a file name"},
+    };
+    for (const Mistake &mistake : mistakes) {
+        PreviewOptions options;
+        const OptionsResult result = readArguments(mistake.arguments, options);
+        EXPECT_EQ(result.outcome, OptionsOutcome::error) << mistake.line;
+        EXPECT_EQ(result.text, mistake.line);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The preview's node functions: the built-in ones, and expressions where the build parses them.
+#include "tools/preview/surface_function.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(BuiltInFunctions, StayWithinTheirRangeOverTheDefaultSquare) {
+    ASSERT_EQ(builtInFunctionNames(), "peaks, ripple, saddle, waves");
+    for (int k = 0; k < kBuiltInFunctionCount; ++k) {
+        double low = 1e300, high = -1e300;
+        for (int i = 0; i <= 60; ++i) {
+            for (int j = 0; j <= 60; ++j) {
+                const double z = kBuiltInFunctions[k].evaluate(-3.0 + 0.1 * j, -3.0 + 0.1 * i);
+                low = std::min(low, z);
+                high = std::max(high, z);
+            }
+        }
+        SCOPED_TRACE(kBuiltInFunctions[k].name);
+        EXPECT_GE(low, -0.85);
+        EXPECT_LE(high, 0.85);
+        EXPECT_GT(high - low, 0.5);  // not flat: each has something to show
+    }
+}
+
+TEST(BuiltInFunctions, AreFoundByNameAndCompiledOnEveryBuild) {
+    EXPECT_EQ(findBuiltInFunction("unknown"), nullptr);
+    const BuiltInFunction *saddle = findBuiltInFunction("saddle");
+    ASSERT_NE(saddle, nullptr);
+    EXPECT_DOUBLE_EQ(saddle->evaluate(3.0, 0.0), 0.5);
+    EXPECT_DOUBLE_EQ(saddle->evaluate(0.0, 3.0), -0.5);
+
+    SurfaceFunction function;
+    std::string error;
+    ASSERT_TRUE(compileSurfaceFunction("peaks", function, error)) << error;
+    EXPECT_EQ(function(0.5, -1.25), findBuiltInFunction("peaks")->evaluate(0.5, -1.25));
+    // The classic landscape's highest peak, scaled by a tenth.
+    EXPECT_NEAR(function(-0.0093, 1.5814), 0.81062, 1e-5);
+}
+
+#if PREVIEW_HAS_EXPRESSIONS
+
+TEST(CompileSurfaceFunction, EvaluatesExpressionsInXAndY) {
+    SurfaceFunction function;
+    std::string error;
+    ASSERT_TRUE(compileSurfaceFunction("sin(3*x)*cos(2*y)", function, error)) << error;
+    EXPECT_DOUBLE_EQ(function(0.4, -0.7), std::sin(1.2) * std::cos(-1.4));
+    EXPECT_DOUBLE_EQ(function(-2.0, 1.0), std::sin(-6.0) * std::cos(2.0));
+
+    ASSERT_TRUE(compileSurfaceFunction("peaks(x, y) + 0.1*x - pi", function, error)) << error;
+    EXPECT_DOUBLE_EQ(function(0.5, 0.25), findBuiltInFunction("peaks")->evaluate(0.5, 0.25) + 0.05 -
+                                              3.14159265358979323846);
+
+    // Each compiled function keeps its own variables.
+    SurfaceFunction other;
+    ASSERT_TRUE(compileSurfaceFunction("x - y", other, error)) << error;
+    ASSERT_TRUE(compileSurfaceFunction("x + y", function, error)) << error;
+    EXPECT_EQ(other(5.0, 2.0), 3.0);
+    EXPECT_EQ(function(5.0, 2.0), 7.0);
+    EXPECT_TRUE(std::isnan(other(std::nan(""), 0.0)));
+}
+
+TEST(CompileSurfaceFunction, SaysWhereAnExpressionGoesWrong) {
+    const struct {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"sin(3*x", "--function \"sin(3*x\": missing parenthesis at the end"},
+        {"x+z", "--function \"x+z\": unexpected token \"z\" at character 3"},
+        {"x**2", "--function \"x**2\": unexpected operator \"*\" at character 3"},
+        {"(x+y))", "--function \"(x+y))\": unexpected parenthesis \")\" at character 6"},
+        {"3x", "--function \"3x\": unexpected variable \"x\" at character 2"},
+        {"sin(x)*", "--function \"sin(x)*\": unexpected end of expression at the end"},
+        {"", "--function \"\": the function is empty"},
+        {"  ", "--function \"  \": the function is empty"},
+        {"x, y", "--function \"x, y\": gives 2 values separated by commas; one is needed"},
+    };
+    for (const auto &c : cases) {
+        SurfaceFunction function;
+        std::string error;
+        EXPECT_FALSE(compileSurfaceFunction(c.text, function, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+#else
+
+TEST(CompileSurfaceFunction, TakesOnlyTheBuiltInNames) {
+    SurfaceFunction function;
+    std::string error;
+    EXPECT_FALSE(compileSurfaceFunction("sin(x)", function, error));
+    EXPECT_EQ(error,
+              "--function \"sin(x)\": not a built-in function; this build draws peaks, ripple, "
+              "saddle, waves");
+}
+
+#endif
+
+}  // namespace
