@@ -1,0 +1,46 @@
+# Checks what the built module offers the host: run as
+#   cmake -DMODULE=<path> -DOBJDUMP=<objdump> -DNM=<nm> -DWINDOWS=<bool> -P module_exports_check.cmake
+# Windows: a PE32 i386 DLL named mydll.dll in its export table, with exactly one export,
+# drawSplineFunction, undecorated, importing from system DLLs only (the runtimes are linked in).
+# Elsewhere: mydll.so, whose dynamic symbol table defines drawSplineFunction and nothing else.
+cmake_path(GET MODULE FILENAME file_name)
+
+if(WINDOWS)
+    if(NOT file_name STREQUAL "mydll.dll")
+        message(FATAL_ERROR "the module is ${file_name}, not mydll.dll")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -f -p ${MODULE} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT dump MATCHES "file format pei-i386")
+        message(FATAL_ERROR "not a PE32 i386 image")
+    endif()
+    if(NOT dump MATCHES "\nName[ \t]+[0-9a-fA-F]+ mydll\\.dll\n")
+        message(FATAL_ERROR "the export table does not name the module mydll.dll")
+    endif()
+    # The name table's entries: "\t[   0] drawSplineFunction", one per line.
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
+    string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" exports "${table}")
+    list(TRANSFORM exports REPLACE "^\n\t\\[ *[0-9]+\\] " "")
+    if(NOT exports STREQUAL "drawSplineFunction")
+        message(FATAL_ERROR "exports: ${exports} (expected drawSplineFunction alone)")
+    endif()
+    string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+    list(TRANSFORM imports REPLACE "^DLL Name: " "")
+    foreach(import IN LISTS imports)
+        string(TOLOWER "${import}" dll)
+        if(NOT dll MATCHES "^(kernel32|user32|msvcrt|opengl32)\\.dll$")
+            message(FATAL_ERROR "imports from ${dll}, which is not a system DLL")
+        endif()
+    endforeach()
+    message(STATUS "mydll.dll: one export, drawSplineFunction; imports ${imports}")
+else()
+    if(NOT file_name STREQUAL "mydll.so")
+        message(FATAL_ERROR "the module is ${file_name}, not mydll.so")
+    endif()
+    execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(STRIP "${symbols}" symbols)
+    if(NOT symbols MATCHES "^[0-9a-f]+ T drawSplineFunction$")
+        message(FATAL_ERROR "dynamic symbols defined:\n${symbols}\n(expected drawSplineFunction alone)")
+    endif()
+    message(STATUS "mydll.so: defines drawSplineFunction alone")
+endif()
