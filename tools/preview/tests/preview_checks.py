@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Runs surface-preview as a user would and checks what it does.
+
+  errors   every kind of bad input: one line on standard error, the exit status, and no file
+           written or changed
+  picture  the PNG of a known surface: its size, and the surface's colours, the plate and the
+           axes and letters where the camera puts them
+  agree    the Linux and the Windows program draw the same picture of a built-in function
+
+The pictures are read with Python's own zlib, not with the encoders that wrote them. The
+program runs directly, or through --runner (wine for the Windows build).
+"""
+import argparse
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+
+
+def fail(message):
+    print("FAILED: " + message)
+    sys.exit(1)
+
+
+class Program:
+    def __init__(self, path, runner):
+        self.path = os.path.abspath(path)
+        self.runner = runner
+
+    def run(self, arguments, folder):
+        command = ([self.runner] if self.runner else []) + [self.path] + arguments
+        env = dict(os.environ, WINEDEBUG="-all")
+        done = subprocess.run(command, cwd=folder, env=env, capture_output=True, text=True,
+                              timeout=240)
+        return done.returncode, done.stdout, done.stderr
+
+
+def fresh_folder(root, name):
+    folder = os.path.join(root, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    return folder
+
+
+# --- PNG reading -------------------------------------------------------------------------------
+
+def read_png(path):
+    """(width, height, rows): 8-bit RGB, rows of bytes, the top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail(path + " is not a PNG file")
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+        if zlib.crc32(kind + body) != crc:
+            fail("%s: bad CRC in chunk %s" % (path, kind))
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 2, 0):
+        fail("%s: not 8-bit RGB without interlace: %s" % (path, header))
+    raw = zlib.decompress(idat)  # checks the Adler-32 sum too
+    stride = width * 3
+    if len(raw) != height * (stride + 1):
+        fail("%s: %d bytes of image data for %d x %d" % (path, len(raw), width, height))
+    rows, previous = [], bytearray(stride)
+    for r in range(height):
+        kind = raw[r * (stride + 1)]
+        line = bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            elif kind != 0:
+                fail("%s: unknown filter %d" % (path, kind))
+        rows.append(line)
+        previous = line
+    return width, height, rows
+
+
+def pixel(rows, column, row):
+    line = rows[row]
+    return tuple(line[column * 3:column * 3 + 3])
+
+
+# --- errors ------------------------------------------------------------------------------------
+
+def check_errors(arguments):
+    program = Program(arguments.program, arguments.runner)
+    partial = Program(arguments.partial, arguments.runner)
+    cases = [
+        # (name, program, arguments, exit status, the line after "surface-preview: ")
+        ("unknown option", program, ["--frob"], 2,
+         r'unknown option "--frob" \(see --help\)'),
+        ("stray argument", program, ["sin(x)"], 2,
+         r'unexpected argument "sin\(x\)" \(see --help\)'),
+        ("missing value", program, ["--azimuth"], 2, r"--azimuth needs a value \(see --help\)"),
+        ("not a number", program, ["--x-min", "abc"], 2, r'--x-min: "abc" is not a number'),
+        ("not whole", program, ["--samples-x", "2.5"], 2,
+         r'--samples-x: "2\.5" is not a whole number'),
+        ("too few samples", program, ["--samples-y", "1"], 2,
+         r"--samples-y must be from 2 to 2000, not 1"),
+        ("missing folder", program, ["-o", "missing/out.png"], 1,
+         r'cannot write "missing/out\.png": No such file or directory'),
+        ("output is a folder", program, ["-o", "folder"], 1,
+         r'cannot write "folder": it is a folder'),
+        ("missing plug-in", program, ["--plugin", "nowhere/mydll.so"], 1,
+         r'cannot load the plug-in "nowhere/mydll\.so": .+'),
+        ("not the plug-in", program, ["--plugin", arguments.not_plugin], 1,
+         r'the plug-in "%s" has no drawSplineFunction' % re.escape(arguments.not_plugin)),
+        ("plug-in refuses to bind", partial, [], 1,
+         r'the plug-in ".*mydll\.(so|dll)" could not bind to this program and '
+         r"(drew nothing|refused to load): Error Loading DLL: Velquin could not load a dll "
+         r"module correctly because some velquin functions could not be bound; "
+         r"Unsuccessful Bindings: frac, drawcube"),
+    ]
+    if arguments.expressions:
+        cases += [
+            ("expression", program, ["-f", "sin(3*x"], 2,
+             r'--function "sin\(3\*x": missing parenthesis at the end'),
+            ("expression", program, ["--function", "x+z"], 2,
+             r'--function "x\+z": unexpected token "z" at character 3'),
+        ]
+    else:
+        cases += [
+            ("expression", program, ["-f", "sin(x)"], 2,
+             r'--function "sin\(x\)": not a built-in function; this build draws peaks, '
+             r"ripple, saddle, waves"),
+        ]
+
+    old = b"the picture from before"
+    for number, (name, which, extra, status, line) in enumerate(cases):
+        folder = fresh_folder(arguments.work, "error-%02d" % number)
+        os.makedirs(os.path.join(folder, "folder"))
+        with open(os.path.join(folder, "keep.png"), "wb") as f:
+            f.write(old)
+        given = extra if "-o" in extra else ["-o", "keep.png"] + extra
+        code, out, err = which.run(given, folder)
+        label = "%s (%s)" % (name, " ".join(given))
+        if code != status:
+            fail("%s: exit status %d, not %d; stderr: %r" % (label, code, status, err))
+        if out != "":
+            fail("%s: wrote to standard output: %r" % (label, out))
+        if not re.fullmatch("surface-preview: " + line + "\n", err):
+            fail("%s: standard error is not the one line expected:\n  %r\n  %r"
+                 % (label, err, line))
+        left = sorted(os.listdir(folder))
+        if left != ["folder", "keep.png"] or os.listdir(os.path.join(folder, "folder")):
+            fail("%s: left files behind: %s" % (label, left))
+        with open(os.path.join(folder, "keep.png"), "rb") as f:
+            if f.read() != old:
+                fail("%s: changed the existing output file" % label)
+        print("ok   %s: %s" % (label, err.strip()))
+
+    folder = fresh_folder(arguments.work, "help")
+    code, out, err = program.run(["--help"], folder)
+    if code != 0 or err != "" or "--function" not in out or "saddle" not in out:
+        fail("--help: exit status %d, stderr %r, stdout %r" % (code, err, out[:200]))
+    if os.listdir(folder):
+        fail("--help wrote a file")
+    print("ok   --help")
+
+
+# --- the picture -------------------------------------------------------------------------------
+
+FIXED_POINTS = [  # the plate's corners and the ends of the axes' and the letters' strokes
+    (0, 0, 0), (1, 0, 0), (0, 1, 0), (1, 1, 0), (0, 0, 1),
+    (1.1, 0.1, 0), (1.25, -0.1, 0), (1.1, -0.1, 0), (1.25, 0.1, 0),
+    (-0.075, 1.3, 0), (-0.075, 1.1, 0), (0.075, 1.3, 0),
+    (-0.075, 0, 1.3), (0.075, 0, 1.3), (-0.075, 0, 1.1), (0.075, 0, 1.1),
+]
+
+
+def camera(azimuth, elevation, z_scale, width, height, surface):
+    """The picture position of plot-model points, as the preview's camera is described: it looks
+    from the azimuth and elevation at the middle of what is drawn, from a distance at which a 30
+    degree view takes it all in, and the picture is then panned and zoomed until the drawing's
+    extent fills 90 % of it, centred. The plug-in puts model (x, y, z) at (x, z, 1 - y), and the
+    frame scales that vertical axis."""
+    def world(p):
+        return (p[0], z_scale * p[2], 1.0 - p[1])
+
+    def sub(a, b):
+        return tuple(x - y for x, y in zip(a, b))
+
+    def dot(a, b):
+        return sum(x * y for x, y in zip(a, b))
+
+    def cross(a, b):
+        return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+    def unit(a):
+        n = math.sqrt(dot(a, a))
+        return tuple(x / n for x in a)
+
+    points = [world(p) for p in FIXED_POINTS + surface]
+    low = [min(p[k] for p in points) for k in range(3)]
+    high = [max(p[k] for p in points) for k in range(3)]
+    centre = tuple((a + b) / 2 for a, b in zip(low, high))
+    radius = max(math.sqrt(dot(sub(p, centre), sub(p, centre))) for p in points)
+    az, el = math.radians(azimuth), math.radians(elevation)
+    back = (math.sin(az) * math.cos(el), math.sin(el), math.cos(az) * math.cos(el))
+    forward = tuple(-x for x in back)
+    up0 = (-math.sin(az), 0.0, -math.cos(az)) if abs(back[1]) > 0.99999 else (0.0, 1.0, 0.0)
+    right = unit(cross(forward, up0))
+    up = cross(right, forward)
+    half = math.radians(15.0)
+    eye = tuple(c + radius / math.sin(half) * b for c, b in zip(centre, back))
+    f, aspect = 1.0 / math.tan(half), width / height
+
+    def plane(p):
+        q = sub(p, eye)
+        depth = dot(q, forward)
+        return f / aspect * dot(q, right) / depth, f * dot(q, up) / depth
+
+    flat = [plane(p) for p in points]
+    xs, ys = [p[0] for p in flat], [p[1] for p in flat]
+    zoom = 1.8 / max(max(xs) - min(xs), max(ys) - min(ys))
+    pan = ((max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2)
+
+    def project(model):
+        x, y = plane(world(model))
+        return ((zoom * (x - pan[0]) + 1) * 0.5 * width,
+                (1 - zoom * (y - pan[1])) * 0.5 * height)
+    return project
+
+
+def is_line_grey(p):  # the axes and letters: (0.4, 0.4, 0.4), unlit
+    return max(p) - min(p) <= 10 and 75 <= p[0] <= 130
+
+
+def near(rows, width, height, spot, accept, reach=2):
+    """Whether some pixel within `reach` of the picture position `spot` passes `accept`."""
+    column, row = int(spot[0]), int(spot[1])
+    for r in range(max(0, row - reach), min(height, row + reach + 1)):
+        for c in range(max(0, column - reach), min(width, column + reach + 1)):
+            if accept(pixel(rows, c, r)):
+                return True
+    return False
+
+
+def check_picture(arguments):
+    program = Program(arguments.program, arguments.runner)
+    folder = fresh_folder(arguments.work, "picture")
+
+    # The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, refined twice, from the
+    # default angles.
+    width, height, samples = 400, 300, 13
+    given = ["-f", "saddle", "--size", "%dx%d" % (width, height), "--samples-x", str(samples),
+             "--samples-y", str(samples), "--subdivisions-x", "2", "--subdivisions-y", "2",
+             "-o", "saddle.png"]
+    code, out, err = program.run(given, folder)
+    if code != 0 or err != "" or out != "surface-preview: wrote saddle.png (400 x 300)\n":
+        fail("saddle: exit status %d, stdout %r, stderr %r" % (code, out, err))
+    if sorted(os.listdir(folder)) != ["saddle.png"]:
+        fail("saddle: the folder holds %s" % os.listdir(folder))
+    w, h, rows = read_png(os.path.join(folder, "saddle.png"))
+    if (w, h) != (width, height):
+        fail("saddle.png is %d x %d" % (w, h))
+
+    def saddle(x, y):
+        return (x * x - y * y) / 18.0
+    surface = []
+    for i in range(samples):
+        v = i / (samples - 1)
+        for j in range(samples):
+            u = j / (samples - 1)
+            surface.append((u, v, saddle(-3.0 + u * 6.0, -3.0 + v * 6.0)))
+    project = camera(-35.0, 30.0, 1.0, width, height, surface)
+
+    def at(model):
+        spot = project(model)
+        return spot, pixel(rows, int(spot[0]), int(spot[1]))
+
+    checks = []
+    for corner in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+        p = pixel(rows, *corner)
+        checks.append(("background at %s" % (corner,), max(abs(c - 245) for c in p) <= 1, p))
+    for name, model in [("letter X", (1.175, 0, 0)), ("letter Y", (0, 1.2, 0)),
+                        ("letter Z", (0, 0, 1.2)), ("x axis", (0.5, 0, 0)),
+                        ("y axis", (0, 0.6, 0)), ("z axis", (0, 0, 0.6))]:
+        spot = project(model)
+        checks.append((name + " is grey", near(rows, width, height, spot, is_line_grey), spot))
+
+    # On the surface above the plate, at x = 2.4, y = 0: lit colour (0, t^2, t) * light with
+    # t = (0.32 + 0.5) / 1.0, so green / blue = t.
+    spot, p = at((0.9, 0.5, saddle(2.4, 0.0)))
+    t = (saddle(2.4, 0.0) + 0.5) / 1.0
+    checks.append(("surface colour at x 2.4, y 0", p[0] <= 12 and p[2] >= 120
+                   and abs(p[1] / p[2] - t) <= 0.08, (spot, p, "t %.2f" % t)))
+    # The plate where the surface dips below it (x = 0, y = 2.4): half the plate's grey (0.4) over
+    # what lies behind, either the surface, which has no red, or the background.
+    spot, p = at((0.5, 0.9, 0.0))
+    over_surface = abs(p[0] - 51) <= 8 and p[2] > p[0] + 5
+    over_background = max(p) - min(p) <= 3 and abs(p[0] - 173) <= 3
+    checks.append(("plate blended", over_surface or over_background, (spot, p)))
+    bad = [c for c in checks if not c[1]]
+    for name, good, seen in checks:
+        print("%s %s: %s" % ("ok  " if good else "BAD ", name, seen))
+    if bad:
+        fail("saddle.png: " + ", ".join(c[0] for c in bad))
+
+    # With no options at all: the default surface into surface.png.
+    folder = fresh_folder(arguments.work, "default")
+    code, out, err = program.run([], folder)
+    if code != 0 or err != "" or out != "surface-preview: wrote surface.png (800 x 600)\n":
+        fail("no options: exit status %d, stdout %r, stderr %r" % (code, out, err))
+    w, h, rows = read_png(os.path.join(folder, "surface.png"))
+    counts = {"cyan": 0, "dark": 0, "grey": 0, "plate": 0}
+    for r in range(0, h, 2):
+        for c in range(0, w, 2):
+            p = pixel(rows, c, r)
+            counts["cyan"] += p[0] < 20 and p[1] > 190 and p[2] > 200
+            counts["dark"] += p[0] < 10 and p[2] < 50
+            counts["grey"] += is_line_grey(p)
+            counts["plate"] += abs(p[0] - 51) <= 8 and p[2] > p[0] + 10
+    print("     surface.png: %d x %d, pixels (every 4th) %s" % (w, h, counts))
+    if (w, h) != (800, 600) or min(counts.values()) < 100:
+        fail("the default surface.png does not show a peak, a hollow, axes and the plate")
+
+    if arguments.expressions:
+        code, out, err = program.run(given[:1] + ["(x*x - y*y)/18"] + given[2:-1] +
+                                     ["expression.png"], arguments.work + "/picture")
+        if code != 0:
+            fail("expression: exit status %d, stderr %r" % (code, err))
+        compare(os.path.join(arguments.work, "picture", "saddle.png"),
+                os.path.join(arguments.work, "picture", "expression.png"), 0.05, 8)
+        print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
+
+
+# --- the two platforms -------------------------------------------------------------------------
+
+def compare(first, second, mean_limit, most):
+    """Fails unless the two pictures have the same size, their mean channel difference is at most
+    `mean_limit` and no more than 0.1 % of the channels differ by more than `most`."""
+    w1, h1, a = read_png(first)
+    w2, h2, b = read_png(second)
+    if (w1, h1) != (w2, h2):
+        fail("%s is %d x %d, %s is %d x %d" % (first, w1, h1, second, w2, h2))
+    total, far, largest = 0, 0, 0
+    for line1, line2 in zip(a, b):
+        for x, y in zip(line1, line2):
+            d = abs(x - y)
+            total += d
+            far += d > most
+            largest = max(largest, d)
+    channels = w1 * h1 * 3
+    print("     %s / %s: mean difference %.4f, %d channels over %d, largest %d"
+          % (os.path.basename(first), os.path.basename(second), total / channels, far, most,
+             largest))
+    if total / channels > mean_limit or far > channels // 1000:
+        fail("the pictures differ")
+
+
+def check_agree(arguments):
+    if not os.path.exists(arguments.linux):
+        print("skipped: no Linux build of surface-preview at " + arguments.linux)
+        sys.exit(SKIPPED)
+    folder = fresh_folder(arguments.work, "agree")
+    given = ["-f", "peaks", "--size", "320x240"]
+    for name, program in [("linux", Program(arguments.linux, None)),
+                          ("windows", Program(arguments.windows, arguments.runner))]:
+        code, out, err = program.run(given + ["-o", name + ".png"], folder)
+        if code != 0:
+            fail("%s: exit status %d, stderr %r" % (name, code, err))
+    compare(os.path.join(folder, "linux.png"), os.path.join(folder, "windows.png"), 0.5, 24)
+    print("ok   Linux and Windows agree")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("check", choices=["errors", "picture", "agree"])
+    parser.add_argument("--program", help="surface-preview")
+    parser.add_argument("--partial", help="surface-preview without two host exports")
+    parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
+    parser.add_argument("--linux", help="the Linux surface-preview (agree)")
+    parser.add_argument("--windows", help="the Windows surface-preview.exe (agree)")
+    parser.add_argument("--runner", help="runs the program, e.g. wine")
+    parser.add_argument("--expressions", action="store_true",
+                        help="the program takes expressions")
+    parser.add_argument("--work", required=True, help="a folder for the runs' files")
+    arguments = parser.parse_args()
+    os.makedirs(arguments.work, exist_ok=True)
+    {"errors": check_errors, "picture": check_picture, "agree": check_agree}[arguments.check](
+        arguments)
+
+
+if __name__ == "__main__":
+    main()
