@@ -15,8 +15,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libgsl-dev
   # reliability: fuzzing and memory checking
   clang libclang-rt-14-dev valgrind
-  # the preview program
-  libmuparser-dev libcli11-dev libpng-dev
+  # the preview program, and the interpreter of its tests
+  libmuparser-dev libcli11-dev libpng-dev python3
 )
 
 run_as_root() {
@@ -33,6 +33,9 @@ for p in "${packages[@]}"; do
   arch=${p#*:}
   [ "$arch" = "$p" ] && arch=$(dpkg --print-architecture)
   status=$(dpkg-query -W -f='${Status}' "$name:$arch" 2>/dev/null || true)
+  # Architecture-independent packages (CLI11, GoogleTest's sources, wine) are known as name:all.
+  [ "$status" = "install ok installed" ] ||
+    status=$(dpkg-query -W -f='${Status}' "$name:all" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
