@@ -1,38 +1,30 @@
 #!/usr/bin/env bash
-# The main job: sets up the machine, builds the plug-in for both platforms and loads it into a
-# small host program on each, printing what happened: build/mydll.so on Linux, and
-# build-win32/mydll.dll under Wine (on an Xvfb display of its own). Each platform runs two hosts:
-# one that exports every host function (the plug-in binds and draws) and one that lacks some (the
-# plug-in reports them; Windows refuses the load after the box twice, Linux keeps it inert).
+# The main job: draws a surface through the real plug-in and writes it to surface.png. Sets up the
+# machine (tools/install-deps.sh), builds the plug-in and surface-preview, a host in miniature
+# that loads the plug-in as the host does, and runs it in the folder that run.sh was started from.
+#   ./run.sh [surface-preview options]            Linux: build/mydll.so, an expression in x, y
+#   ./run.sh --windows [surface-preview options]  Windows: build-win32/mydll.dll under Wine (on
+#                                                 an Xvfb display of its own), built-in functions
+# With no options it draws the default surface; ./run.sh --help lists the options.
 set -euo pipefail
-cd "$(dirname "$0")"
+here=$PWD
+repo=$(cd "$(dirname "$0")" && pwd)
+cd "$repo"
+
+preset=default
+if [ "${1:-}" = "--windows" ]; then
+  preset=win32
+  shift
+fi
 
 tools/install-deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target surface-preview >/dev/null
 
-targets=(mydll host_smoke host_smoke_lacking)
-for preset in default win32; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target "${targets[@]}"
-done
-
-status=0
-echo
-echo "== Linux: build/mydll.so"
-(cd build && tools/host-smoke/host_smoke 2>&1) || status=1
-echo
-(cd build && tools/host-smoke/host_smoke_lacking 2>&1) || status=1
-echo
-echo "== Windows under Wine: build-win32/mydll.dll"
-tools/wine-session.sh build-win32/wineprefix sh -c '
-  cd build-win32 && status=0
-  wine tools/host-smoke/host_smoke.exe || status=1
-  echo
-  wine tools/host-smoke/host_smoke_lacking.exe || status=1
-  exit $status' || status=1
-echo
-if [ "$status" -eq 0 ]; then
-  echo "run.sh: the plug-in behaved as expected in every host"
+cd "$here"
+if [ "$preset" = default ]; then
+  exec "$repo/build/surface-preview" "$@"
 else
-  echo "run.sh: the plug-in did not behave as expected (see above)"
+  exec "$repo/tools/wine-session.sh" "$repo/build-win32/wineprefix" \
+    wine "$repo/build-win32/surface-preview.exe" "$@"
 fi
-exit "$status"
