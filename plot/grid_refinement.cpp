@@ -10,6 +10,56 @@
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 
+namespace {
+
+// The column pass gathers, resamples and scatters blocks of neighbouring output columns, so
+// that it visits each row once per block instead of once per column: on large grids those
+// visits, a cache line and a page per row, are what the pass costs. A block is at most this
+// many columns wide...
+constexpr int kColumnBlock = 64;
+// ...and holds at most this many bytes of column resamplings at once (one column, if a single
+// column is longer).
+constexpr int64_t kBlockBytes = 4 << 20;
+
+// The transpositions below move tiles of this many knot rows at a time.
+constexpr int kTileRows = 8;
+
+// How many output columns the column pass takes at once.
+int columnBlockWidth(int outputRows, int outputColumns) {
+    int64_t width = kBlockBytes / (static_cast<int64_t>(outputRows) * sizeof(double));
+    if (width > kColumnBlock) width = kColumnBlock;
+    if (width > outputColumns) width = outputColumns;
+    return width < 1 ? 1 : static_cast<int>(width);
+}
+
+// knots[b * rows + i] = output[i * rowSubdivisions][first + b] for b < count: the knot-row values
+// of `count` output columns, each column's knots contiguous.
+void gatherColumns(double *const *output, int rows, int rowSubdivisions, int first, int count,
+                   double *knots) {
+    for (int tile = 0; tile < rows; tile += kTileRows) {
+        const int tileRows = rows - tile < kTileRows ? rows - tile : kTileRows;
+        const double *source[kTileRows];
+        for (int i = 0; i < tileRows; ++i)
+            source[i] = output[static_cast<size_t>(tile + i) * rowSubdivisions] + first;
+        for (int b = 0; b < count; ++b) {
+            double *column = knots + static_cast<size_t>(b) * rows + tile;
+            for (int i = 0; i < tileRows; ++i)
+                column[i] = source[i][b];
+        }
+    }
+}
+
+// output[j][first + b] = columns[b][j] for every output row j and b < count.
+void scatterColumns(double *const *columns, int count, double **output, int outputRows, int first) {
+    for (int j = 0; j < outputRows; ++j) {
+        double *target = output[j] + first;
+        for (int b = 0; b < count; ++b)
+            target[b] = columns[b][j];
+    }
+}
+
+}  // namespace
+
 int refinedCount(int count, int subdivisions) {
     const int64_t refined = static_cast<int64_t>(count - 1) * subdivisions + 1;
     return refined > INT32_MAX ? -1 : static_cast<int>(refined);
@@ -45,31 +95,38 @@ double **refineGrid(double *const *grid, int rows, int columns, int rowSubdivisi
     }
     freeSplineFactors(rowFactors);
 
-    // Column pass: every output column through the knot rows that the row pass wrote.
+    // Column pass: every output column through the knot rows that the row pass wrote. The
+    // gathering array holds the knots of one block of columns.
     SplineFactors *columnFactors = createSplineFactors(rows);
     if (columnFactors == nullptr) {
         freeGrid(output, outputRows);
         return nullptr;
     }
-    double *knots = allocateDoubles(rows);
+    const int blockWidth = columnBlockWidth(outputRows, outputColumns);
+    double *knots = allocateDoubles(static_cast<int64_t>(blockWidth) * rows);
     if (knots == nullptr) {
         freeGrid(output, outputRows);
         freeSplineFactors(columnFactors);
         return nullptr;
     }
-    for (int k = 0; k < outputColumns; ++k) {
-        for (int i = 0; i < rows; ++i)
-            knots[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
-        double *column = resampleSpline(knots, columnFactors, rowSubdivisions);
-        if (column == nullptr) {
+    // One resampling per output column, allocated in column order; a block's resamplings are
+    // held until the block is scattered, then released in the same order.
+    const double *blockKnots[kColumnBlock];
+    double *resampled[kColumnBlock];
+    for (int first = 0; first < outputColumns; first += blockWidth) {
+        const int count = outputColumns - first < blockWidth ? outputColumns - first : blockWidth;
+        gatherColumns(output, rows, rowSubdivisions, first, count, knots);
+        for (int b = 0; b < count; ++b)
+            blockKnots[b] = knots + static_cast<size_t>(b) * rows;
+        if (!resampleSplines(blockKnots, count, columnFactors, rowSubdivisions, resampled)) {
             freeGrid(output, outputRows);
             freeSplineFactors(columnFactors);
             heapRelease(knots);
             return nullptr;
         }
-        for (int j = 0; j < outputRows; ++j)
-            output[j][k] = column[j];
-        heapRelease(column);
+        scatterColumns(resampled, count, output, outputRows, first);
+        for (int b = 0; b < count; ++b)
+            heapRelease(resampled[b]);
     }
     heapRelease(knots);
     freeSplineFactors(columnFactors);

@@ -7,9 +7,9 @@
 // The factorised system for lines of `pointCount` knots. Filled completely on creation and never
 // changed afterwards, so any number of resamplings may read one record.
 struct SplineFactors {
-    int pointCount;        // n, the knot count of every line that the record serves
-    double *multipliers;   // n - 1 values: m[i] = 1 / p[i], the elimination factor of row i
-    double *pivots;        // n values: p[i], the diagonal of the upper triangular factor
+    int pointCount;       // n, the knot count of every line that the record serves
+    double *multipliers;  // n - 1 values: m[i] = 1 / p[i], the elimination factor of row i
+    double *pivots;       // n values: p[i], the diagonal of the upper triangular factor
 };
 
 // A new record for lines of `pointCount` (>= 2) knots, or null when the heap is exhausted.
@@ -23,3 +23,12 @@ void freeSplineFactors(SplineFactors *factors);
 // releases with heapRelease (directly or as a row of a value grid), or null when the heap is
 // exhausted or that length does not fit a 32-bit count.
 double *resampleSpline(const double *knots, const SplineFactors *factors, int subdivisions);
+
+// resampleSpline for `lineCount` (>= 1) lines of factors->pointCount knots at once: results[l]
+// receives the resampling of knots[l], bit for bit what resampleSpline gives for that line. The
+// lines' heap arrays are allocated in line order, each line's as resampleSpline allocates them,
+// and a few lines are computed side by side, which is faster than one after the other. Returns
+// false when the heap is exhausted or the length does not fit; then nothing that the call
+// allocated is left and results[] holds nothing to release.
+bool resampleSplines(const double *const *knots, int lineCount, const SplineFactors *factors,
+                     int subdivisions, double **results);

@@ -1,0 +1,218 @@
+// Nanoseconds per output value of refineGrid, beside GSL's natural cubic spline doing the same
+// row-then-column refinement and beside a floor that only allocates the output grid and writes
+// each value once. Every figure is taken twice in one run: first with the C library's heap as it
+// starts, which hands freed memory back to the system (so each call's output may page-fault
+// afresh), then with its trim and mmap thresholds raised so that freed memory is kept for reuse.
+#include <benchmark/benchmark.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_interp.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plot/grid_refinement.h"
+#include "plot/value_grid.h"
+
+namespace {
+
+struct Size {
+    int rows, columns, rowSubdivisions, columnSubdivisions;
+    std::string name() const {
+        return std::to_string(rows) + "x" + std::to_string(columns) + "/" +
+               std::to_string(rowSubdivisions) + "x" + std::to_string(columnSubdivisions);
+    }
+    int64_t outputValues() const {
+        return static_cast<int64_t>(refinedCount(rows, rowSubdivisions)) *
+               refinedCount(columns, columnSubdivisions);
+    }
+};
+
+const Size kSizes[] = {{50, 50, 10, 10}, {100, 100, 8, 8}, {500, 500, 4, 4}, {2000, 2000, 2, 2}};
+
+const char *const kMethods[] = {"refineGrid", "gsl", "floor"};
+const char *const kHeaps[] = {"default heap", "raised thresholds"};
+
+// A smooth surface with some roughness, like a sampled function.
+double **sampleGrid(const Size &size) {
+    double **grid = allocateGrid(size.rows, size.columns);
+    for (int i = 0; i < size.rows; ++i)
+        for (int k = 0; k < size.columns; ++k)
+            grid[i][k] = std::sin(0.05 * k) * std::cos(0.07 * i) + 1e-3 * ((i * 31 + k * 17) % 13);
+    return grid;
+}
+
+// The same refinement with GSL: one natural spline per line, evaluated with an accelerator at
+// every output position, rows first, then every output column through a gathered copy.
+double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisions,
+                   int columnSubdivisions) {
+    const int outputRows = refinedCount(rows, rowSubdivisions);
+    const int outputColumns = refinedCount(columns, columnSubdivisions);
+    double **output = allocateGrid(outputRows, outputColumns);
+    if (output == nullptr) return nullptr;
+
+    std::vector<double> knotPositions(rows > columns ? rows : columns);
+    for (size_t i = 0; i < knotPositions.size(); ++i)
+        knotPositions[i] = static_cast<double>(i);
+    std::vector<double> columnPositions(outputColumns), rowPositions(outputRows);
+    for (int k = 0; k < outputColumns; ++k)
+        columnPositions[k] = static_cast<double>(k) / columnSubdivisions;
+    for (int j = 0; j < outputRows; ++j)
+        rowPositions[j] = static_cast<double>(j) / rowSubdivisions;
+    const double *x = knotPositions.data();
+    gsl_interp_accel *accel = gsl_interp_accel_alloc();
+
+    gsl_interp *rowSpline = gsl_interp_alloc(gsl_interp_cspline, columns);
+    for (int i = 0; i < rows; ++i) {
+        gsl_interp_init(rowSpline, x, grid[i], columns);
+        gsl_interp_accel_reset(accel);
+        double *knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        for (int k = 0; k < outputColumns; ++k)
+            knotRow[k] = gsl_interp_eval(rowSpline, x, grid[i], columnPositions[k], accel);
+    }
+    gsl_interp_free(rowSpline);
+
+    gsl_interp *columnSpline = gsl_interp_alloc(gsl_interp_cspline, rows);
+    std::vector<double> column(rows);
+    for (int k = 0; k < outputColumns; ++k) {
+        for (int i = 0; i < rows; ++i)
+            column[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+        gsl_interp_init(columnSpline, x, column.data(), rows);
+        gsl_interp_accel_reset(accel);
+        for (int j = 0; j < outputRows; ++j)
+            output[j][k] = gsl_interp_eval(columnSpline, x, column.data(), rowPositions[j], accel);
+    }
+    gsl_interp_free(columnSpline);
+    gsl_interp_accel_free(accel);
+    return output;
+}
+
+// The least any refinement must do: allocate the output grid and write every value once.
+double **floorRefine(double *const *, int rows, int columns, int rowSubdivisions,
+                     int columnSubdivisions) {
+    const int outputRows = refinedCount(rows, rowSubdivisions);
+    const int outputColumns = refinedCount(columns, columnSubdivisions);
+    double **output = allocateGrid(outputRows, outputColumns);
+    if (output == nullptr) return nullptr;
+    for (int j = 0; j < outputRows; ++j) {
+        double *row = output[j];
+        for (int k = 0; k < outputColumns; ++k)
+            row[k] = static_cast<double>(k);
+    }
+    return output;
+}
+
+using Refiner = double **(*)(double *const *, int, int, int, int);
+
+void runRefiner(benchmark::State &state, Refiner refine, Size size) {
+    double **input = sampleGrid(size);
+    const int outputRows = refinedCount(size.rows, size.rowSubdivisions);
+    for (auto _ : state) {
+        double **output =
+            refine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
+        if (output == nullptr) {
+            state.SkipWithError("the refinement gave no grid");
+            break;
+        }
+        benchmark::DoNotOptimize(output[outputRows - 1][0]);
+        benchmark::ClobberMemory();
+        freeGrid(output, outputRows);
+    }
+    freeGrid(input, size.rows);
+    state.counters["per value"] = benchmark::Counter(
+        static_cast<double>(size.outputValues()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Where each registered benchmark's figure goes in the closing table.
+struct Cell {
+    int size, method, heap;
+};
+std::map<std::string, Cell> cells;
+
+void registerAll(int heap) {
+    const Refiner refiners[] = {refineGrid, gslRefine, floorRefine};
+    for (int s = 0; s < 4; ++s)
+        for (int m = 0; m < 3; ++m) {
+            const std::string name = std::string(kMethods[m]) + "/" + kSizes[s].name() + "/" +
+                                     (heap == 0 ? "default" : "raised");
+            cells[name] = {s, m, heap};
+            benchmark::RegisterBenchmark(name.c_str(), runRefiner, refiners[m], kSizes[s])
+                ->Unit(benchmark::kMillisecond);
+        }
+}
+
+// Prints as the console does and keeps each run's CPU time per output value for the closing
+// table of figures and ratios.
+class TableReporter : public benchmark::ConsoleReporter {
+  public:
+    TableReporter() { std::fill(&perValue[0][0][0], &perValue[0][0][0] + 4 * 3 * 2, NAN); }
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            auto cell = cells.find(run.benchmark_name());
+            if (cell == cells.end()) continue;
+            const Cell &c = cell->second;
+            const double seconds =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            perValue[c.size][c.method][c.heap] = seconds * 1e9 / kSizes[c.size].outputValues();
+        }
+    }
+
+    void printTable() const {
+        std::printf(
+            "\nCPU ns per output value, and ratios (target: gsl/refineGrid >= 2.5 at the "
+            "first three sizes, >= 1.8 at 2000x2000)\n");
+        std::printf("%-14s %-18s %11s %8s %8s %13s %13s\n", "size", "heap", "refineGrid", "gsl",
+                    "floor", "gsl/refine", "refine/floor");
+        for (int s = 0; s < 4; ++s)
+            for (int h = 0; h < 2; ++h) {
+                const double refine = perValue[s][0][h], gsl = perValue[s][1][h],
+                             floor = perValue[s][2][h];
+                if (std::isnan(refine) && std::isnan(gsl) && std::isnan(floor)) continue;
+                const double target = s == 3 ? 1.8 : 2.5;
+                const double ratio = gsl / refine;
+                std::printf("%-14s %-18s %11.2f %8.2f %8.2f %9.2f %-3s %13.2f\n",
+                            kSizes[s].name().c_str(), kHeaps[h], refine, gsl, floor, ratio,
+                            std::isnan(ratio) ? ""
+                            : ratio >= target ? "ok"
+                                              : "LOW",
+                            refine / floor);
+            }
+    }
+
+  private:
+    double perValue[4][3][2];  // [size][method][heap]
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    gsl_set_error_handler_off();
+    TableReporter reporter;
+
+    // The heap as the process starts: glibc gives freed memory at the top of its heap back to
+    // the system, so a new output grid is faulted in page by page on every call. This must run
+    // first: setting a threshold also ends glibc's own adjustment of them.
+    registerAll(0);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+
+    // Freed memory kept for the next call.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    registerAll(1);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    reporter.printTable();
+    benchmark::Shutdown();
+    return 0;
+}
