@@ -24,17 +24,36 @@ std::string windowText(HWND window) {
     return text;
 }
 
+BOOL CALLBACK matchOwnBox(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
+        windowText(window) != "Error Loading DLL") {
+        return TRUE;
+    }
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
+}
+
+// A visible box of this process with the caption, or null. Other programs' boxes, of tests that
+// run at the same time on the same desktop, are theirs to dismiss.
+HWND findOwnBox() {
+    HWND found = nullptr;
+    EnumWindows(matchOwnBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void watch() {
     // The box appears while the loading thread holds the loader's lock: every user32 call that
     // needs a first-time set-up (and the lock) is made once here, before the load starts.
-    FindWindowA(nullptr, "Error Loading DLL");
+    findOwnBox();
     IsWindowVisible(nullptr);
     IsWindow(nullptr);
     windowText(GetDlgItem(nullptr, messageBoxTextId));
     ready.store(true);
     while (watching.load()) {
-        HWND box = FindWindowA(nullptr, "Error Loading DLL");
-        if (box == nullptr || !IsWindowVisible(box)) {
+        HWND box = findOwnBox();
+        if (box == nullptr) {
             Sleep(10);
             continue;
         }
