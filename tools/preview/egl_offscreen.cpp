@@ -68,7 +68,8 @@ void destroyOffscreenContext(OffscreenContext *offscreen) {
     eglMakeCurrent(offscreen->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (offscreen->context != EGL_NO_CONTEXT)
         eglDestroyContext(offscreen->display, offscreen->context);
-    eglTerminate(offscreen->display);
+    // The display stays initialised until the process ends: eglTerminate unloads Mesa's driver,
+    // which leaves a few blocks of its own behind that a leak checker would then report.
     delete offscreen;
 }
 

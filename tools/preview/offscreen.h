@@ -9,7 +9,7 @@ struct OffscreenContext;
 // A new context, current on this thread; or null with `error` set to one line.
 OffscreenContext *createOffscreenContext(std::string &error);
 
-// Releases the context and whatever was made for it.
+// Releases the context and whatever was made for it (the EGL display excepted).
 void destroyOffscreenContext(OffscreenContext *context);
 
 // A GL function of the current context by name, or null.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/preview/framebuffer.h"
@@ -75,9 +76,12 @@ int main(int argc, char **argv) {
         return fail(kRunError, error);
     }
 
-    const ViewMatrices view =
-        computeView({options.azimuth, options.elevation, options.zScale, options.width,
-                     options.height, sampledSurface(options, node.function)});
+    std::vector<double> surface = sampledSurface(options, node.function);
+    long notFinite = 0;
+    for (size_t i = 2; i < surface.size(); i += 3)
+        notFinite += !std::isfinite(surface[i]);
+    const ViewMatrices view = computeView({options.azimuth, options.elevation, options.zScale,
+                                           options.width, options.height, std::move(surface)});
 
     PreviewCall call;
     setPlotParameters(call, node, options.xMin, options.xMax, options.samplesX,
@@ -107,6 +111,12 @@ int main(int argc, char **argv) {
                 "never given";
         drawn = false;
     }
+    if (drawn && notFinite > 0)
+        std::fprintf(stderr,
+                     "surface-preview: warning: the function is not a finite number at %ld of %ld "
+                     "sample points; the plug-in draws no surface there, and none at all when it "
+                     "refines the grid\n",
+                     notFinite, static_cast<long>(options.samplesX) * options.samplesY);
     if (drawn && !plugin.report.empty())
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      plugin.report.c_str());

@@ -5,4 +5,6 @@
 #define NOT_A_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" NOT_A_PLUGIN_EXPORT double drawSomethingElse() { return 0.0; }
+extern "C" NOT_A_PLUGIN_EXPORT double drawSomethingElse() {
+    return 0.0;
+}

@@ -349,6 +349,15 @@ def check_picture(arguments):
                 os.path.join(arguments.work, "picture", "expression.png"), 0.05, 8)
         print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
+        folder = fresh_folder(arguments.work, "not-finite")
+        code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
+        warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
+                   "sample points; the plug-in draws no surface there, and none at all when it "
+                   "refines the grid\n")
+        if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
+            fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
+        print("ok   a function that is not finite everywhere gets a warning")
+
 
 # --- the two platforms -------------------------------------------------------------------------
 
