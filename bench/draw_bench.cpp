@@ -1,15 +1,17 @@
 // Milliseconds per draw under Mesa's llvmpipe (surfaceless EGL, a host-like view, 800 x 600):
-//   plot/...     one drawSplineFunction call with a trivial node: sampling, refinement when asked,
-//                drawing and release, as the host calls it;
-//   surface/N    drawSurface alone on a grid of N x N cells;
-//   floor/N      the very same immediate-mode calls with every argument precomputed, nothing else.
-// Each iteration clears the framebuffer, draws and waits for the rasteriser (glFinish). Runs are
-// repeated and interleaved at random; the ratio of each surface median to its floor median from
-// the same run is printed at the end.
+//   plot/...              one drawSplineFunction call with a trivial node: sampling, refinement
+//                         when asked, drawing and release, as the host calls it;
+//   surface_vs_floor/N    drawSurface on a grid of N x N cells, and the floor: the very same
+//                         immediate-mode calls with every argument precomputed, nothing else. The
+//                         two are drawn alternately, one pair per iteration, so that a busy machine
+//                         slows both alike; the ratio is the median of the pairs' ratios.
+// Each draw clears the framebuffer first and waits for the rasteriser (glFinish) after.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,17 +89,6 @@ double **nodeGrid(int cells) {
             grid[i][j] =
                 trivialNode(static_cast<double>(j) / cells, static_cast<double>(i) / cells);
     return grid;
-}
-
-void BM_Surface(benchmark::State &state) {
-    const int cells = static_cast<int>(state.range(0));
-    double **grid = nodeGrid(cells);
-    for (auto _ : state) {
-        beginFrame();
-        drawSurface(grid, cells + 1, cells + 1);
-        endFrame();
-    }
-    freeGrid(grid, cells + 1);
 }
 
 // The arguments of drawSurface's calls for one grid, worked out before the timing: per node its
@@ -185,16 +176,49 @@ void drawPrecomputed(const PrecomputedSurface &s) {
     glPopAttrib();
 }
 
-void BM_Floor(benchmark::State &state) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_SurfaceVersusFloor(benchmark::State &state) {
     const int cells = static_cast<int>(state.range(0));
     double **grid = nodeGrid(cells);
-    const PrecomputedSurface surface = precompute(grid, cells + 1, cells + 1);
-    freeGrid(grid, cells + 1);
-    for (auto _ : state) {
+    const PrecomputedSurface floor = precompute(grid, cells + 1, cells + 1);
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto draw) {
+        const Clock::time_point start = Clock::now();
         beginFrame();
-        drawPrecomputed(surface);
+        draw();
         endFrame();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> surfaceTimes, floorTimes, ratios;
+    bool surfaceFirst = true;
+    for (auto _ : state) {
+        double surfaceTime = 0, floorTime = 0;
+        auto drawSurfaceOnce = [&] {
+            surfaceTime = timed([&] { drawSurface(grid, cells + 1, cells + 1); });
+        };
+        auto drawFloorOnce = [&] { floorTime = timed([&] { drawPrecomputed(floor); }); };
+        if (surfaceFirst) {
+            drawSurfaceOnce();
+            drawFloorOnce();
+        } else {
+            drawFloorOnce();
+            drawSurfaceOnce();
+        }
+        surfaceFirst = !surfaceFirst;
+        state.SetIterationTime(surfaceTime / 1000.0);
+        surfaceTimes.push_back(surfaceTime);
+        floorTimes.push_back(floorTime);
+        ratios.push_back(surfaceTime / floorTime);
     }
+    freeGrid(grid, cells + 1);
+    state.counters["surface_ms"] = median(surfaceTimes);
+    state.counters["floor_ms"] = median(floorTimes);
+    state.counters["ratio"] = median(ratios);
 }
 
 BENCHMARK(BM_Plot)
@@ -204,33 +228,34 @@ BENCHMARK(BM_Plot)
     ->Args({50, 10})
     ->Args({200, 4})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Surface)
-    ->Name("surface")
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_SurfaceVersusFloor)
+    ->Name("surface_vs_floor")
+    ->ArgName("cells")
     ->Arg(49)
     ->Arg(245)
     ->Arg(490)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Floor)
-    ->Name("floor")
-    ->Arg(49)
-    ->Arg(245)
-    ->Arg(490)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime()
+    ->MinTime(4.0);
 
-// Keeps the median of every benchmark (or its single run) for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter {
+// Keeps what the summary needs: the median time of each plot, the counters of each pair.
+class SummaryReporter : public benchmark::ConsoleReporter {
   public:
-    std::map<std::string, double> medians;  // milliseconds per iteration, by run name
+    std::map<std::string, double> plotMedians;  // ms per call, by run name
+    std::map<std::string, std::map<std::string, double>> pairs;
 
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                medians[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                plotMedians[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration &&
+                run.run_name.function_name == "surface_vs_floor")
+                for (const auto &counter : run.counters)
+                    pairs[name][counter.first] = counter.second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -262,15 +287,9 @@ int main(int argc, char **argv) {
     bindHostTable(benchLookup, nullptr, ignoreReport);
     setHostView(0, 0, kWidth, kHeight);
 
-    // Defaults that give medians from interleaved repetitions; the command line may override them.
-    std::vector<char *> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=7";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    int count = argc;
+    benchmark::Initialize(&count, argv);
+    if (benchmark::ReportUnrecognizedArguments(count, argv)) return 1;
     std::printf("OpenGL: %s, %d x %d\n", offscreenGlDescription().c_str(), kWidth, kHeight);
 
     for (int cells : {49, 245})
@@ -280,34 +299,36 @@ int main(int argc, char **argv) {
             return 1;
         }
 
-    MedianReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nms per call (median) and ratio to the floor of the same run:\n");
+    std::printf("\ndrawSurface against the floor, medians of pairs drawn alternately:\n");
     for (const char *cells : {"49", "245", "490"}) {
-        const auto surface = reporter.medians.find(std::string("surface/") + cells);
-        const auto floor = reporter.medians.find(std::string("floor/") + cells);
-        if (surface == reporter.medians.end() || floor == reporter.medians.end()) continue;
-        const double ratio = surface->second / floor->second;
-        std::printf("  %s x %s cells: drawSurface %8.3f ms, floor %8.3f ms, ratio %.3f%s\n", cells,
-                    cells, surface->second, floor->second, ratio,
-                    std::strcmp(cells, "49") == 0
-                        ? ""
-                        : (ratio <= 1.10 ? " (within 1.10)" : " (ABOVE 1.10)"));
+        const auto pair = reporter.pairs.find(std::string("surface_vs_floor/cells:") + cells);
+        if (pair == reporter.pairs.end()) continue;
+        const double ratio = pair->second.at("ratio");
+        const bool bounded = std::strcmp(cells, "49") != 0;
+        std::printf("  %3s x %-3s cells: drawSurface %8.3f ms, floor %8.3f ms, ratio %.3f%s\n",
+                    cells, cells, pair->second.at("surface_ms"), pair->second.at("floor_ms"), ratio,
+                    !bounded        ? ""
+                    : ratio <= 1.10 ? " (within 1.10)"
+                                    : " (ABOVE 1.10)");
     }
-    const char *plots[][2] = {{"plot/samples:50/subdivisions:1", "49 x 49 cells"},
-                              {"plot/samples:50/subdivisions:10", "490 x 490 cells"},
-                              {"plot/samples:200/subdivisions:4", "796 x 796 cells"}};
+    std::printf("drawSplineFunction, median of 7 runs:\n");
+    const char *plots[][2] = {{"plot/samples:50/subdivisions:1", "50 x 50 samples (49 x 49 cells)"},
+                              {"plot/samples:50/subdivisions:10",
+                               "50 x 50 samples, 10 x 10 subdivisions (490 x 490 cells)"},
+                              {"plot/samples:200/subdivisions:4",
+                               "200 x 200 samples, 4 x 4 subdivisions (796 x 796 cells)"}};
     for (const auto &plot : plots) {
-        const auto found = reporter.medians.find(plot[0]);
-        if (found == reporter.medians.end()) continue;
-        std::printf("  drawSplineFunction %-34s %8.3f ms (%s)", plot[0], found->second, plot[1]);
-        if (std::strcmp(plot[1], "490 x 490 cells") == 0) {
-            const auto floor = reporter.medians.find("floor/490");
-            if (floor != reporter.medians.end())
-                std::printf(", %.3f x floor/490", found->second / floor->second);
-        }
+        const auto found = reporter.plotMedians.find(plot[0]);
+        if (found == reporter.plotMedians.end()) continue;
+        std::printf("  %-58s %8.3f ms", plot[1], found->second);
+        const auto pair = reporter.pairs.find("surface_vs_floor/cells:490");
+        if (std::strstr(plot[0], "subdivisions:10") != nullptr && pair != reporter.pairs.end())
+            std::printf(", %.3f x the floor of 490 x 490 cells",
+                        found->second / pair->second.at("floor_ms"));
         std::printf("\n");
     }
     closeOffscreenGl();
