@@ -19,8 +19,16 @@ fi
 
 tools/install-deps.sh
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target surface-preview >/dev/null
+# The build's output is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake --build --preset "$preset" --target surface-preview >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: the build failed" >&2
+  exit 1
+fi
 
+rm -f "$log"
 cd "$here"
 if [ "$preset" = default ]; then
   exec "$repo/build/surface-preview" "$@"
