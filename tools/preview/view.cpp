@@ -104,6 +104,10 @@ ViewMatrices computeView(const ViewRequest &request) {
         view.modelView[12 + r] = -dot(rows[r], eye);
     }
     view.modelView[15] = 1.0;
+    for (int i = 0; i < 16; ++i)
+        view.camera[i] = view.modelView[i];
+    for (int r = 0; r < 3; ++r)
+        view.camera[4 + r] = rows[r].y;
 
     const double aspect = static_cast<double>(request.width) / request.height;
     const double zNear = distance - radius * 1.05;
@@ -161,10 +165,11 @@ void applyView(const ViewMatrices &view, int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(view.projection);
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(view.modelView);
+    glLoadMatrixd(view.camera);
 
-    // One white light from above, a little towards the front, fixed in the scene; it shines on
-    // the vertex colours through colour material. The plug-in's normals are not unit length.
+    // One white light from above, a little towards the front, fixed in the scene whatever its
+    // vertical scale; it shines on the vertex colours through colour material. The plug-in's
+    // normals are not unit length.
     const GLfloat direction[4] = {0.3f, 1.0f, 0.6f, 0.0f};
     const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
     const GLfloat diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};
@@ -179,6 +184,7 @@ void applyView(const ViewMatrices &view, int width, int height) {
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_NORMALIZE);
     glShadeModel(GL_SMOOTH);
+    glLoadMatrixd(view.modelView);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -20,6 +20,7 @@ struct ViewRequest {
 struct ViewMatrices {
     double projection[16];
     double modelView[16];  // the frame that the plug-in draws in
+    double camera[16];     // the same without the vertical scale: the light is fixed in it
 };
 
 // The camera looks at the middle of the drawing from a distance that sets a moderate perspective;
