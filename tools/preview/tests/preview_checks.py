@@ -261,22 +261,24 @@ def near(rows, width, height, spot, accept, reach=2):
     return False
 
 
-def check_picture(arguments):
-    program = Program(arguments.program, arguments.runner)
-    folder = fresh_folder(arguments.work, "picture")
+def saddle_arguments(function, z_scale, output):
+    return ["-f", function, "--size", "400x300", "--samples-x", "13", "--samples-y", "13",
+            "--subdivisions-x", "2", "--subdivisions-y", "2", "--z-scale", str(z_scale),
+            "-o", output]
 
-    # The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, refined twice, from the
-    # default angles.
+
+def check_saddle(program, folder, z_scale):
+    """The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, refined twice, from the
+    default angles: the background, the axes and letters, the surface's lit colour and the plate
+    where the camera puts them. Returns the picture's file."""
     width, height, samples = 400, 300, 13
-    given = ["-f", "saddle", "--size", "%dx%d" % (width, height), "--samples-x", str(samples),
-             "--samples-y", str(samples), "--subdivisions-x", "2", "--subdivisions-y", "2",
-             "-o", "saddle.png"]
-    code, out, err = program.run(given, folder)
-    if code != 0 or err != "" or out != "surface-preview: wrote saddle.png (400 x 300)\n":
+    output = "saddle-%g.png" % z_scale
+    code, out, err = program.run(saddle_arguments("saddle", z_scale, output), folder)
+    if code != 0 or err != "" or out != "surface-preview: wrote %s (400 x 300)\n" % output:
         fail("saddle: exit status %d, stdout %r, stderr %r" % (code, out, err))
-    if sorted(os.listdir(folder)) != ["saddle.png"]:
+    if any(name.startswith(".") for name in os.listdir(folder)):
         fail("saddle: the folder holds %s" % os.listdir(folder))
-    w, h, rows = read_png(os.path.join(folder, "saddle.png"))
+    w, h, rows = read_png(os.path.join(folder, output))
     if (w, h) != (width, height):
         fail("saddle.png is %d x %d" % (w, h))
 
@@ -288,7 +290,7 @@ def check_picture(arguments):
         for j in range(samples):
             u = j / (samples - 1)
             surface.append((u, v, saddle(-3.0 + u * 6.0, -3.0 + v * 6.0)))
-    project = camera(-35.0, 30.0, 1.0, width, height, surface)
+    project = camera(-35.0, 30.0, z_scale, width, height, surface)
 
     def at(model):
         spot = project(model)
@@ -304,12 +306,14 @@ def check_picture(arguments):
         spot = project(model)
         checks.append((name + " is grey", near(rows, width, height, spot, is_line_grey), spot))
 
-    # On the surface above the plate, at x = 2.4, y = 0: lit colour (0, t^2, t) * light with
-    # t = (0.32 + 0.5) / 1.0, so green / blue = t.
+    # On the surface above the plate, at x = 2.4, y = 0: colour (0, t^2, t) with t = (0.32 + 0.5)
+    # / 1.0, lit by the ambient 0.35 and the diffuse 0.7 of a light from (0.3, 1, 0.6) on a
+    # surface whose normals point nearly straight up (so green / blue = t as well).
     spot, p = at((0.9, 0.5, saddle(2.4, 0.0)))
     t = (saddle(2.4, 0.0) + 0.5) / 1.0
-    checks.append(("surface colour at x 2.4, y 0", p[0] <= 12 and p[2] >= 120
-                   and abs(p[1] / p[2] - t) <= 0.08, (spot, p, "t %.2f" % t)))
+    blue = 255 * t * (0.35 + 0.7 / math.sqrt(0.3 ** 2 + 1 + 0.6 ** 2))
+    checks.append(("surface colour at x 2.4, y 0", p[0] <= 12 and abs(p[2] - blue) <= 15
+                   and abs(p[1] / p[2] - t) <= 0.08, (spot, p, "t %.2f, blue %.0f" % (t, blue))))
     # The plate where the surface dips below it (x = 0, y = 2.4): half the plate's grey (0.4) over
     # what lies behind, either the surface, which has no red, or the background.
     spot, p = at((0.5, 0.9, 0.0))
@@ -318,9 +322,19 @@ def check_picture(arguments):
     checks.append(("plate blended", over_surface or over_background, (spot, p)))
     bad = [c for c in checks if not c[1]]
     for name, good, seen in checks:
-        print("%s %s: %s" % ("ok  " if good else "BAD ", name, seen))
+        print("%s %s (z scale %g): %s" % ("ok  " if good else "BAD ", name, z_scale, seen))
     if bad:
-        fail("saddle.png: " + ", ".join(c[0] for c in bad))
+        fail("%s: %s" % (output, ", ".join(c[0] for c in bad)))
+    return os.path.join(folder, output)
+
+
+def check_picture(arguments):
+    program = Program(arguments.program, arguments.runner)
+    folder = fresh_folder(arguments.work, "picture")
+
+    # As the values are, and with the vertical axis halved (the light stays where it is).
+    saddle = check_saddle(program, folder, 1.0)
+    check_saddle(program, folder, 0.5)
 
     # With no options at all: the default surface into surface.png.
     folder = fresh_folder(arguments.work, "default")
@@ -341,12 +355,12 @@ def check_picture(arguments):
         fail("the default surface.png does not show a peak, a hollow, axes and the plate")
 
     if arguments.expressions:
-        code, out, err = program.run(given[:1] + ["(x*x - y*y)/18"] + given[2:-1] +
-                                     ["expression.png"], arguments.work + "/picture")
+        folder = fresh_folder(arguments.work, "expression")
+        code, out, err = program.run(saddle_arguments("(x*x - y*y)/18", 1.0, "expression.png"),
+                                     folder)
         if code != 0:
             fail("expression: exit status %d, stderr %r" % (code, err))
-        compare(os.path.join(arguments.work, "picture", "saddle.png"),
-                os.path.join(arguments.work, "picture", "expression.png"), 0.05, 8)
+        compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
         print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
         folder = fresh_folder(arguments.work, "not-finite")
