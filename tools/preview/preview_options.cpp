@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -50,18 +51,30 @@ int readCount(const std::string &name, const std::string &text, int least, int m
     return static_cast<int>(value);
 }
 
-// One value of a sampled direction: its end values and counts, from the texts given for it.
+// Throws when options that set the same values are given together.
+void exclusive(const CLI::App &app, const std::string &both,
+               std::initializer_list<const char *> each) {
+    if (app.count(both) == 0) return;
+    for (const char *one : each)
+        if (app.count(one) > 0)
+            throw OptionError(std::string(one) + " cannot be used together with " + both +
+                              " (see --help)");
+}
+
+// The texts given for one sampled direction.
 struct AxisTexts {
-    std::string minimum, maximum, samples, subdivisions;
-    std::vector<std::string> range;
+    std::string minimum, maximum, range, samples, subdivisions;
 };
 
 void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &minimum,
               double &maximum, int &samples, int &subdivisions) {
     const std::string prefix = std::string("--") + axis + "-";
     if (app.count(prefix + "range") > 0) {
-        minimum = readNumber(prefix + "range", texts.range[0]);
-        maximum = readNumber(prefix + "range", texts.range[1]);
+        const std::string::size_type comma = texts.range.find(',');
+        if (comma == std::string::npos)
+            throw OptionError(prefix + "range: " + inQuotes(texts.range) + " is not MIN,MAX");
+        minimum = readNumber(prefix + "range", texts.range.substr(0, comma));
+        maximum = readNumber(prefix + "range", texts.range.substr(comma + 1));
     }
     if (app.count(prefix + "min") > 0) minimum = readNumber(prefix + "min", texts.minimum);
     if (app.count(prefix + "max") > 0) maximum = readNumber(prefix + "max", texts.maximum);
@@ -90,13 +103,7 @@ std::string parseErrorText(const CLI::ParseError &error, CLI::App &app) {
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
         const std::string name = what.substr(0, what.find(':'));
         if (what.find("At Most") != std::string::npos) return name + " is given too many values";
-        if (name == "--x-range" || name == "--y-range") return name + " needs two values: MIN MAX";
         return name + " needs a value";
-    }
-    if (dynamic_cast<const CLI::ExcludesError *>(&error) != nullptr) {
-        const std::string::size_type at = what.find(" excludes ");
-        if (at != std::string::npos)
-            return what.substr(0, at) + " cannot be used together with " + what.substr(at + 10);
     }
     return what;
 }
@@ -109,63 +116,42 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         "Draws a function z = f(x, y) the way the host draws it: loads the plug-in, hands it the\n"
         "function as a node and the nine plot parameters, and writes what it draws as a PNG.\n",
         "surface-preview"};
-    app.set_help_flag("-h,--help", "Show this help and exit");
-    app.get_formatter()->column_width(34);
+    app.set_help_flag("-h,--help", "Show this help");
+    app.get_formatter()->column_width(28);
     app.footer(builtInHelp);
 
     AxisTexts x, y;
     std::string azimuth, elevation, zScale, width, height, size;
-    auto text = [&app](const std::string &names, std::string &into, const std::string &help,
-                       const std::string &type) {
-        return app.add_option(names, into, help)
+    auto text = [&app](const char *names, std::string &into, const char *type, const char *help) {
+        app.add_option(names, into, help)
             ->type_name(type)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     };
-
-    text("-f,--function", options.function,
-         "The function of x and y to draw, or the name of a built-in function (default: " +
-             options.function + ")",
-         "EXPR");
-    auto *xMin = text("--x-min", x.minimum, "x of the first column (default: -3)", "NUMBER");
-    auto *xMax = text("--x-max", x.maximum, "x of the last column (default: 3)", "NUMBER");
-    app.add_option("--x-range", x.range, "Both x ends at once, e.g. --x-range -1,1")
-        ->type_name("MIN,MAX")
-        ->expected(2)
-        ->delimiter(',')
-        ->excludes(xMin)
-        ->excludes(xMax);
-    auto *yMin = text("--y-min", y.minimum, "y of the first row (default: -3)", "NUMBER");
-    auto *yMax = text("--y-max", y.maximum, "y of the last row (default: 3)", "NUMBER");
-    app.add_option("--y-range", y.range, "Both y ends at once")
-        ->type_name("MIN,MAX")
-        ->expected(2)
-        ->delimiter(',')
-        ->excludes(yMin)
-        ->excludes(yMax);
-    text("--samples-x", x.samples,
-         "Samples along x, 2 to " + std::to_string(kMaxSamples) + " (default: 25)", "N");
-    text("--samples-y", y.samples, "Samples along y (default: 25)", "N");
-    text("--subdivisions-x", x.subdivisions,
-         "Spline-refined points per interval along x, 1 (none) to " +
-             std::to_string(kMaxSubdivisions) + " (default: 4)",
-         "N");
-    text("--subdivisions-y", y.subdivisions, "The same along y (default: 4)", "N");
-    text("--azimuth", azimuth,
-         "Camera turn about the vertical axis in degrees; 0 looks along +y (default: -35)",
-         "DEGREES");
-    text("--elevation", elevation, "Camera height above the plate, -90 to 90 (default: 30)",
-         "DEGREES");
-    text("--z-scale", zScale, "Vertical scale of the view; 1 draws the values as they are",
-         "FACTOR");
-    auto *widthOption = text("--width", width, "Image width in pixels (default: 800)", "PIXELS");
-    auto *heightOption =
-        text("--height", height, "Image height in pixels (default: 600)", "PIXELS");
-    text("--size", size, "Width and height at once, e.g. --size 1024x768", "WxH")
-        ->excludes(widthOption)
-        ->excludes(heightOption);
-    text("-o,--output", options.output, "The PNG file to write (default: surface.png)", "FILE");
-    text("--plugin", options.plugin, "The plug-in to load (default: the one beside this program)",
-         "FILE");
+    text("-f,--function", options.function, "EXPR",
+         "f(x, y) as an expression, or a built-in name (default: peaks)");
+    text("--x-min", x.minimum, "NUMBER", "x of the first column (default: -3)");
+    text("--x-max", x.maximum, "NUMBER", "x of the last column (default: 3)");
+    text("--x-range", x.range, "MIN,MAX", "Both at once, e.g. --x-range -1,1");
+    text("--y-min", y.minimum, "NUMBER", "y of the first row (default: -3)");
+    text("--y-max", y.maximum, "NUMBER", "y of the last row (default: 3)");
+    text("--y-range", y.range, "MIN,MAX", "Both at once");
+    text("--samples-x", x.samples, "N", "Samples along x, 2 to 2000 (default: 25)");
+    text("--samples-y", y.samples, "N", "Samples along y (default: 25)");
+    text("--subdivisions-x", x.subdivisions, "N",
+         "Spline-refined steps per sample step along x, 1 to 100 (default: 4)");
+    text("--subdivisions-y", y.subdivisions, "N", "The same along y (default: 4)");
+    text("--azimuth", azimuth, "DEGREES",
+         "Camera turn about the vertical; 0 looks along +y (default: -35)");
+    text("--elevation", elevation, "DEGREES",
+         "Camera height above the plate, -90 to 90 (default: 30)");
+    text("--z-scale", zScale, "FACTOR",
+         "Vertical scale of the view (default: 1, as the values are)");
+    text("--width", width, "PIXELS", "Picture width (default: 800)");
+    text("--height", height, "PIXELS", "Picture height (default: 600)");
+    text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
+    text("-o,--output", options.output, "FILE", "The PNG file to write (default: surface.png)");
+    text("--plugin", options.plugin, "FILE",
+         "The plug-in to load (default: the one beside this program)");
 
     try {
         app.parse(argc, argv);
@@ -176,6 +162,9 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     }
 
     try {
+        exclusive(app, "--x-range", {"--x-min", "--x-max"});
+        exclusive(app, "--y-range", {"--y-min", "--y-max"});
+        exclusive(app, "--size", {"--width", "--height"});
         readAxis(app, 'x', x, options.xMin, options.xMax, options.samplesX, options.subdivisionsX);
         readAxis(app, 'y', y, options.yMin, options.yMax, options.samplesY, options.subdivisionsY);
         if (app.count("--azimuth") > 0) options.azimuth = readNumber("--azimuth", azimuth);

@@ -72,7 +72,7 @@ TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
 
 TEST(ReadPreviewOptions, RangesSizesAndRepeatedOptions) {
     PreviewOptions options;
-    OptionsResult result = readArguments({"--x-range", "-1", "2", "--y-range=5,-5", "--size",
+    OptionsResult result = readArguments({"--x-range", "-1,2", "--y-range=5,-5", "--size",
                                           "320x200", "--samples-x", "3", "--samples-x", "4"},
                                          options);
     ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
@@ -107,8 +107,10 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
         {{"-q", "1"}, "unknown option \"-q\" (see --help)"},
         {{"sin(x)"}, "unexpected argument \"sin(x)\" (see --help)"},
         {{"--x-min"}, "--x-min needs a value (see --help)"},
-        {{"--x-range", "1"}, "--x-range needs two values: MIN MAX (see --help)"},
-        {{"--x-range", "1", "2", "--x-max", "3"},
+        {{"--x-range"}, "--x-range needs a value (see --help)"},
+        {{"--x-range", "1"}, "--x-range: \"1\" is not MIN,MAX"},
+        {{"--y-range", "1,z"}, "--y-range: \"z\" is not a number"},
+        {{"--x-range", "1,2", "--x-max", "3"},
          "--x-max cannot be used together with --x-range (see --help)"},
         {{"--size", "9x9", "--width", "30"},
          "--width cannot be used together with --size (see --help)"},
