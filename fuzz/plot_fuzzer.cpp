@@ -13,7 +13,6 @@
 #include "fuzz/fuzz_support.h"
 #include "hostlink/host_interface.h"
 #include "hostlink/host_table.h"
-#include "plot/grid_refinement.h"
 #include "plot/plot_entry.h"
 #include "tests/reliability/checking_gl.h"
 #include "tests/support/test_heap.h"
@@ -35,7 +34,6 @@ struct FuzzedCall {
     int rows, columns, rowSubdivisions, columnSubdivisions;
     bool handleKnown;
     linkedlist *handle;
-    bool failed;  // set by the check after the call
 };
 
 FuzzedCall *current;
@@ -162,10 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(call.nodeCalls == 0 || call.nodeCalls == samples, "every sample is evaluated");
     if (failed) return 0;
     require(call.nodeCalls == samples, "no allocation failed, yet samples were left out");
-    const bool refines = call.rowSubdivisions > 1 || call.columnSubdivisions > 1;
-    const int64_t rows = refines ? refinedCount(call.rows, call.rowSubdivisions) : call.rows;
-    const int64_t columns =
-        refines ? refinedCount(call.columns, call.columnSubdivisions) : call.columns;
+    // The refined grid, or the sampled one when neither direction is subdivided.
+    const int64_t rows = (call.rows - 1) * int64_t{call.rowSubdivisions} + 1;
+    const int64_t columns = (call.columns - 1) * int64_t{call.columnSubdivisions} + 1;
     require(gl.polygons == (rows - 1) * (columns - 1), "one polygon per cell of the drawn grid");
     require(gl.otherPrimitives == 2, "the base plate and the axes");
     require(gl.vertices == 4 * gl.polygons + 4 + 20, "four corners per cell, plate and axes");
