@@ -16,7 +16,6 @@
 #include "hostlink/host_interface.h"
 #include "hostlink/host_table.h"
 #include "hostlink/platform.h"
-#include "plot/grid_refinement.h"
 #include "plot/plot_entry.h"
 #include "tests/reliability/checking_gl.h"
 #include "tests/support/test_heap.h"
@@ -91,12 +90,14 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
         });
     }
 
-    const int64_t rows = refinedCount(kRows, kRowSubdivisions);
-    const int64_t columns = refinedCount(kColumns, kColumnSubdivisions);
+    const int64_t rows = (kRows - 1) * kRowSubdivisions + 1;
+    const int64_t columns = (kColumns - 1) * kColumnSubdivisions + 1;
     int wholePlots = 0;
+    int64_t bindingsDuringPlots = 0;
     std::thread drawer([&] {
         while (bindings.load() < 4)
             std::this_thread::yield();  // the binders are under way
+        const int64_t before = bindings.load();
         for (int k = 0; k < kPlots; ++k) {
             resetCheckingGl();
             parameterReads = 0;
@@ -108,6 +109,7 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
                 checkingGlClean() && gl.polygons == (rows - 1) * (columns - 1))
                 ++wholePlots;
         }
+        bindingsDuringPlots = bindings.load() - before;
         drawing = false;
     });
     drawer.join();
@@ -115,15 +117,15 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
         binder.join();
 
     EXPECT_EQ(wholePlots, kPlots);
-    EXPECT_GE(bindings.load(), 4);
+    EXPECT_GT(bindingsDuringPlots, 0) << "no binding ended while the plots were drawn";
     EXPECT_EQ(failedBindings.load(), 0);
     EXPECT_EQ(reportsShown.load(), 0);
     EXPECT_TRUE(hostFunctionsBound());
     for (int i = 0; i < hostRowCount; ++i)
         EXPECT_EQ(hostSlots[i].load(), goodAddresses[static_cast<size_t>(i)]) << "row " << i + 1;
     EXPECT_EQ(testHeapLiveBlocks(), 0);
-    std::printf("%d plots drawn during %lld bindings\n", kPlots,
-                static_cast<long long>(bindings.load()));
+    std::printf("%d plots drawn while %lld bindings ended\n", kPlots,
+                static_cast<long long>(bindingsDuringPlots));
 }
 
 }  // namespace
