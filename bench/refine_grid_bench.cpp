@@ -146,8 +146,8 @@ void registerAll(int heap) {
         }
 }
 
-// Prints as the console does and keeps each run's CPU time per output value for the closing
-// table of figures and ratios.
+// Prints as the console does and keeps each benchmark's CPU time per output value for the
+// closing table of figures and ratios.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     TableReporter() { std::fill(&perValue[0][0][0], &perValue[0][0][0] + 4 * 3 * 2, NAN); }
@@ -155,8 +155,10 @@ class TableReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            auto cell = cells.find(run.benchmark_name());
+            // One figure per benchmark: its run, or with repetitions the median of its runs.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+            auto cell = cells.find(run.run_name.function_name);
             if (cell == cells.end()) continue;
             const Cell &c = cell->second;
             const double seconds =

@@ -18,8 +18,10 @@ namespace {
 // many columns wide...
 constexpr int kColumnBlock = 64;
 // ...and holds at most this many bytes of column resamplings at once (one column, if a single
-// column is longer).
-constexpr int64_t kBlockBytes = 4 << 20;
+// column is longer). Held memory returns to the heap together when a block is done; kept well
+// below the C library's default trim threshold (128 KiB), it is reused by the next block instead
+// of being handed back to the system and faulted in afresh.
+constexpr int64_t kBlockBytes = 64 << 10;
 
 // The transpositions below move tiles of this many knot rows at a time.
 constexpr int kTileRows = 8;

@@ -177,12 +177,12 @@ TEST(RefineGrid, MatchesRowThenColumnResamplingBitForBit) {
         int rows, columns, rowSubdivisions, columnSubdivisions;
     };
     // Odd widths and single subdivisions in either direction, small and large lines; columns
-    // taken a block at a time with a partial last block, and tall columns taken a few or one at
-    // a time.
-    const Case cases[] = {{5, 4, 3, 2},     {2, 2, 1, 5},     {2, 9, 4, 1},   {7, 2, 2, 2},
-                          {3, 31, 5, 3},    {40, 35, 1, 2},   {33, 19, 2, 1}, {17, 17, 8, 8},
-                          {64, 70, 3, 4},   {101, 13, 2, 11}, {9, 200, 6, 2}, {3, 4, 49999, 3},
-                          {2, 3, 600000, 1}};
+    // taken in blocks as wide as the column length allows (64, 5 and 1 wide here), with a
+    // partial last block.
+    const Case cases[] = {{5, 4, 3, 2},    {2, 2, 1, 5},     {2, 9, 4, 1},   {7, 2, 2, 2},
+                          {3, 31, 5, 3},   {40, 35, 1, 2},   {33, 19, 2, 1}, {17, 17, 8, 8},
+                          {64, 70, 3, 4},  {101, 13, 2, 11}, {9, 200, 6, 2}, {2, 5, 1637, 3},
+                          {2, 3, 10000, 1}};
     uint64_t seed = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " by " +
