@@ -13,6 +13,9 @@ command -v valgrind >/dev/null || { echo "run-valgrind: valgrind is not installe
 options="--error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible"
 options+=" --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --num-callers=40"
 options+=" --keep-debuginfo=yes --suppressions=$PWD/tools/valgrind.supp"
+# valgrind runs one thread at a time; fair scheduling keeps a thread that retakes a lock at once
+# (the dynamic loader's, in the binding tests) from starving the others.
+options+=" --fair-sched=yes"
 
 logs="$build/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
