@@ -7,6 +7,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_interp.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -108,9 +109,21 @@ double **floorRefine(double *const *, int rows, int columns, int rowSubdivisions
 
 using Refiner = double **(*)(double *const *, int, int, int, int);
 
+// Minor page faults of the process so far: pages that the heap took afresh from the system.
+long pageFaults() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void runRefiner(benchmark::State &state, Refiner refine, Size size) {
     double **input = sampleGrid(size);
     const int outputRows = refinedCount(size.rows, size.rowSubdivisions);
+    // One call before timing, so that the heap has grown to what a call needs: the figures are
+    // of calls in a running process, not of the first one.
+    freeGrid(refine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions),
+             outputRows);
+    const long faultsBefore = pageFaults();
     for (auto _ : state) {
         double **output =
             refine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
@@ -122,7 +135,9 @@ void runRefiner(benchmark::State &state, Refiner refine, Size size) {
         benchmark::ClobberMemory();
         freeGrid(output, outputRows);
     }
+    const double faults = static_cast<double>(pageFaults() - faultsBefore);
     freeGrid(input, size.rows);
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["per value"] = benchmark::Counter(
         static_cast<double>(size.outputValues()),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
