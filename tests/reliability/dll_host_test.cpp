@@ -209,20 +209,23 @@ TEST_F(DllHost, ThreadsStartingAndEndingWhilePlottingLeaveEveryPlotWhole) {
         Sleep(0);
 
     int wholePlots = 0;
+    const int threadsBefore = threadsRun.load();
     for (int k = 0; k < kPlots; ++k)
         wholePlots += plotInFull(draw, 9, 4, 7, 3) ? 1 : 0;
+    const int threadsDuringPlots = threadsRun.load() - threadsBefore;
     plotting = false;
     WaitForSingleObject(starter, INFINITE);
     CloseHandle(starter);
 
     EXPECT_EQ(wholePlots, kPlots);
+    EXPECT_GT(threadsDuringPlots, 0) << "no thread started and ended while the plots were drawn";
     EXPECT_EQ(messageBoxes.load(), 0);
     // Every thread, the starter included, made the entry bind the whole table twice: once when
     // it started and once when it ended.
     const int64_t notifications = 2 * (int64_t{threadsRun.load()} + 1);
     EXPECT_EQ(moduleHandleRequests.load(), notifications);
     EXPECT_EQ(hostLookups.load(), 977 * notifications);
-    std::printf("%d plots while %d threads started and ended\n", kPlots, threadsRun.load());
+    std::printf("%d plots while %d threads started and ended\n", kPlots, threadsDuringPlots);
 }
 
 TEST_F(DllHost, OversizeRequestsAreRefusedWithoutDrawing) {
