@@ -16,6 +16,7 @@
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 #include "tests/support/test_heap.h"
+#include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
 #include <gsl/gsl_errno.h>
@@ -59,18 +60,6 @@ Rows refine(const Grid &input, int rowSubdivisions, int columnSubdivisions) {
     freeGrid(output, outputRows);
     return result;
 }
-
-// The same doubles on every platform: splitmix64 mapped onto [-1, 1).
-struct ValueSource {
-    uint64_t state;
-    double next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
-    }
-};
 
 Rows randomRows(int rows, int columns, uint64_t seed) {
     ValueSource source{seed};

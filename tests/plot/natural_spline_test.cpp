@@ -12,6 +12,7 @@
 
 #include "plot/heap.h"
 #include "tests/support/test_heap.h"
+#include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
 #include <gsl/gsl_errno.h>
@@ -43,18 +44,6 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
     heapRelease(samples);
     return result;
 }
-
-// The same doubles on every platform: splitmix64 mapped onto [-1, 1).
-struct LineSource {
-    uint64_t state;
-    double next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
-    }
-};
 
 // The resampling of one line written straight from its formulas, one operation at a time.
 std::vector<double> textbookResample(const std::vector<double> &y, const SplineFactors &factors,
@@ -185,7 +174,7 @@ TEST(ResampleSpline, WorkedExamples) {
 }
 
 TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
-    LineSource source{7};
+    ValueSource source{7};
     for (int n : {2, 3, 4, 9, 50}) {
         for (int s : {1, 2, 3, 7}) {
             SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s));
@@ -285,7 +274,7 @@ TEST(ResampleSplines, EveryLineGetsTheBitsOfItsFormulas) {
     // Lines resampled together, and alone, come out as the formulas give them, whatever the
     // number of lines, their length and the subdivisions (long ones are sampled in chunks); a
     // non-finite line next to finite ones spoils only itself.
-    LineSource source{31};
+    ValueSource source{31};
     for (int n : {2, 3, 5, 40}) {
         Factors factors(n);
         ASSERT_NE(factors.record, nullptr);
@@ -343,7 +332,7 @@ TEST(ResampleSplines, FailureAtEachAllocationReleasesWhatItGot) {
 
 TEST(ResampleSpline, SameBitsOnEveryPlatform) {
     // A fingerprint of the samples of a fixed pseudo-random line; both builds must give it.
-    LineSource source{2024};
+    ValueSource source{2024};
     std::vector<double> knots(257);
     for (double &y : knots)
         y = 1000.0 * source.next();
