@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 
-void *heapAllocate(size_t bytes) { return std::malloc(bytes); }
+void *heapAllocate(size_t bytes) {
+    return std::malloc(bytes);
+}
 
-void heapRelease(void *block) { std::free(block); }
+void heapRelease(void *block) {
+    std::free(block);
+}

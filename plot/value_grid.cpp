@@ -10,12 +10,14 @@ double **allocateGrid(int rows, int columns) {
     if (static_cast<uint64_t>(rows) > SIZE_MAX / sizeof(double *)) return nullptr;
     if (static_cast<uint64_t>(columns) > SIZE_MAX / sizeof(double)) return nullptr;
 
-    auto **grid = static_cast<double **>(heapAllocate(static_cast<size_t>(rows) * sizeof(double *)));
+    auto **grid =
+        static_cast<double **>(heapAllocate(static_cast<size_t>(rows) * sizeof(double *)));
     if (grid == nullptr) return nullptr;
     for (int i = 0; i < rows; ++i) {
         grid[i] = allocateDoubles(columns);
         if (grid[i] == nullptr) {
-            for (int k = 0; k < i; ++k) heapRelease(grid[k]);
+            for (int k = 0; k < i; ++k)
+                heapRelease(grid[k]);
             heapRelease(grid);
             return nullptr;
         }
@@ -24,6 +26,7 @@ double **allocateGrid(int rows, int columns) {
 }
 
 void freeGrid(double **grid, int rows) {
-    for (int i = 0; i < rows; ++i) heapRelease(grid[i]);
+    for (int i = 0; i < rows; ++i)
+        heapRelease(grid[i]);
     heapRelease(grid);
 }

@@ -14,7 +14,8 @@ TEST(AllocateGrid, RowsAreSeparateBlocksOfTheirColumnCount) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(testHeapLiveBlocks(), 4);  // the pointer array and three rows
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j) grid[i][j] = i * 10 + j;
+        for (int j = 0; j < 4; ++j)
+            grid[i][j] = i * 10 + j;
     EXPECT_EQ(grid[2][3], 23.0);
     freeGrid(grid, 3);
     EXPECT_EQ(testHeapLiveBlocks(), 0);

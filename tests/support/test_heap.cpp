@@ -39,9 +39,13 @@ void failTestHeapAt(int64_t allocation) {
     failingAllocation = allocation == 0 ? 0 : allocations.load() + allocation;
 }
 
-int64_t testHeapAllocations() { return allocations.load(); }
+int64_t testHeapAllocations() {
+    return allocations.load();
+}
 
-int64_t testHeapLiveBlocks() { return liveBlocks.load(); }
+int64_t testHeapLiveBlocks() {
+    return liveBlocks.load();
+}
 
 int64_t expectCleanFailureAtEveryAllocation(const std::function<bool()> &call) {
     resetTestHeap();
