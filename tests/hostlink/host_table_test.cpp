@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "hostlink/host_interface.h"
+#include "tests/support/expected_binding_text.h"
 
 namespace {
-
-// Written out here rather than taken from the library, so that a changed byte shows.
-const std::string header =
-    "Velquin could not load a dll module correctly \n"
-    "because some velquin functions could not be bound\n\n"
-    "Unsuccessful Bindings:\n";
 
 #ifdef _WIN32
 constexpr bool windows = true;
@@ -220,11 +215,11 @@ TEST(HostRows, TenDecoratedRowsLookUpThePlatformsDecoratedName) {
 }
 
 TEST(BindingFailureHeader, Is121CharactersWithASpaceEndingItsFirstLine) {
-    EXPECT_EQ(std::string(bindingFailureHeader), header);
-    EXPECT_EQ(header.size(), 121u);
-    EXPECT_EQ(header.find('\n'), 46u);
-    EXPECT_EQ(header[45], ' ');
-    EXPECT_EQ(header.find('\r'), std::string::npos);
+    EXPECT_EQ(std::string(bindingFailureHeader), expectedFailureHeader);
+    EXPECT_EQ(expectedFailureHeader.size(), 121u);
+    EXPECT_EQ(expectedFailureHeader.find('\n'), 46u);
+    EXPECT_EQ(expectedFailureHeader[45], ' ');
+    EXPECT_EQ(expectedFailureHeader.find('\r'), std::string::npos);
 }
 
 // ---- Binding through a lookup of our own ----------------------------------------------------
@@ -263,13 +258,6 @@ struct BindingCase {
     std::set<std::string> extra;
     std::string expectedList;  // the failure text after its header; empty: no failure
 };
-
-std::string allListedNames() {
-    std::string list;
-    for (const HostRow &row : hostRows)
-        list += std::string(row.listed) + "\n";
-    return list;
-}
 
 std::set<std::string> allNames() {
     std::set<std::string> names;
@@ -316,7 +304,7 @@ TEST(BindHostTable, StoresEveryLookupAndListsEachFailedRowOnceInTableOrder) {
             EXPECT_TRUE(reports.empty());
         } else {
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_EQ(reports[0], header + c.expectedList);
+            EXPECT_EQ(reports[0], expectedFailureHeader + c.expectedList);
         }
     }
 }
@@ -334,7 +322,7 @@ TEST(BindHostTable, EachRunBindsAfreshWithoutCarryingAnythingOver) {
     EXPECT_FALSE(hostFunctionsBound());
     EXPECT_EQ(bindHostTable(lookUpFake, &bad, recordReport), 0);
     ASSERT_EQ(reports.size(), 2u);  // one box per failed run, the same text each time
-    EXPECT_EQ(reports[0], header + "_parval\n");
+    EXPECT_EQ(reports[0], expectedFailureHeader + "_parval\n");
     EXPECT_EQ(reports[1], reports[0]);
     EXPECT_EQ(bindHostTable(lookUpFake, &good, recordReport), 1);
     EXPECT_TRUE(hostFunctionsBound());

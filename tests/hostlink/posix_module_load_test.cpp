@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/expected_binding_text.h"
 #include "tests/support/host_calls.h"
 
 extern int hostGlCalls;
@@ -30,33 +31,16 @@ extern "C" __attribute__((visibility("default"))) double onclick() {
 
 namespace {
 
-const std::string header =
-    "Velquin could not load a dll module correctly \n"
-    "because some velquin functions could not be bound\n\n"
-    "Unsuccessful Bindings:\n";
-
-std::string allListedNames() {
-    std::string list;
-#define HOST_ROW(name) list += name "\n";
-#define HOST_ROW_AS(name, listed) list += listed "\n";
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) list += listed "\n";
-#include "hostlink/host_functions.def"
-#undef HOST_ROW
-#undef HOST_ROW_AS
-#undef HOST_ROW_DECORATED
-    return list;
-}
-
 // What the binding should write to standard error: nothing, or the caption and the text.
 std::string expectedReport() {
     switch (MODULE_LOAD_VARIANT) {
         case 1:
-            return "Error Loading DLL\n" + header + "round\n";
+            return "Error Loading DLL\n" + expectedFailureHeader + "round\n";
         case 2:
-            return "Error Loading DLL\n" + header +
+            return "Error Loading DLL\n" + expectedFailureHeader +
                    "insertproxytaskalias4\nimportednodefunction\nOnClick\n";
         case 3:
-            return "Error Loading DLL\n" + header + allListedNames();
+            return "Error Loading DLL\n" + expectedFailureHeader + allListedNames();
         default:
             return "";
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/expected_binding_text.h"
 #include "tests/support/host_box_watcher.h"
 #include "tests/support/host_calls.h"
 
@@ -24,11 +25,6 @@ extern "C" __declspec(dllexport) double onclick() {
 #endif
 
 namespace {
-
-const std::string header =
-    "Velquin could not load a dll module correctly \n"
-    "because some velquin functions could not be bound\n\n"
-    "Unsuccessful Bindings:\n";
 
 std::string pluginPath() {
     char folder[MAX_PATH];
@@ -73,23 +69,12 @@ TEST(ModuleLoad, GoodLoadShowsNoBoxAndBindsTheHostsFunctions) {
 
 #else
 
-std::string allListedNames() {
-    std::string list;
-#define HOST_ROW(name) list += name "\n";
-#define HOST_ROW_AS(name, listed) list += listed "\n";
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) list += listed "\n";
-#include "hostlink/host_functions.def"
-#undef HOST_ROW
-#undef HOST_ROW_AS
-#undef HOST_ROW_DECORATED
-    return list;
-}
-
 TEST(ModuleLoad, FailedLoadIsRefusedAfterTheSameBoxTwice) {
     const std::string expected =
-        header + (MODULE_LOAD_VARIANT == 1 ? "diffsign\nround\ninsertproxytaskalias4\n"
-                                             "importednodefunction\nOnClick\nwordwrap\n"
-                                           : allListedNames());
+        expectedFailureHeader + (MODULE_LOAD_VARIANT == 1
+                                     ? "diffsign\nround\ninsertproxytaskalias4\n"
+                                       "importednodefunction\nOnClick\nwordwrap\n"
+                                     : allListedNames());
     startBoxWatcher();
     SetLastError(0);
     HMODULE library = LoadLibraryA(pluginPath().c_str());
