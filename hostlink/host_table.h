@@ -12,17 +12,8 @@ struct HostRow {
 };
 
 inline constexpr HostRow hostRows[] = {
-#define HOST_ROW(name) {name, name},
 #define HOST_ROW_AS(name, listed) {name, listed},
-#ifdef _WIN32
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) {msvcName, listed},
-#else
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) {itaniumName, listed},
-#endif
 #include "hostlink/host_functions.def"
-#undef HOST_ROW
-#undef HOST_ROW_AS
-#undef HOST_ROW_DECORATED
 };
 
 inline constexpr int hostRowCount = 977;

@@ -32,17 +32,8 @@ namespace {
 
 const std::vector<std::string> &platformNames() {
     static const std::vector<std::string> names = {
-#define HOST_ROW(name) name,
 #define HOST_ROW_AS(name, listed) name,
-#ifdef _WIN32
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) msvcName,
-#else
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) itaniumName,
-#endif
 #include "hostlink/host_functions.def"
-#undef HOST_ROW
-#undef HOST_ROW_AS
-#undef HOST_ROW_DECORATED
     };
     return names;
 }

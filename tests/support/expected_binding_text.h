@@ -12,12 +12,7 @@ inline const std::string expectedFailureHeader =
 // Every row's listed name and a line feed, in table order: the list of a binding that found none.
 inline std::string allListedNames() {
     std::string list;
-#define HOST_ROW(name) list += name "\n";
 #define HOST_ROW_AS(name, listed) list += listed "\n";
-#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) list += listed "\n";
 #include "hostlink/host_functions.def"
-#undef HOST_ROW
-#undef HOST_ROW_AS
-#undef HOST_ROW_DECORATED
     return list;
 }
