@@ -1,13 +1,12 @@
 // The slots of the host function table, the binding loop over its rows, and the library's two
 // ways of calling into the host. Never calls through a null slot on behalf of the binder; the
-// callers of boundParval and nodefunction rely on a complete table (see hostFunctionsBound).
+// callers of boundParval and forwardToImportedNodefunction rely on a complete table (see
+// hostFunctionsBound).
 #include "hostlink/host_table.h"
 
 #include <bitset>
 #include <cstdlib>
 #include <cstring>
-
-#include "hostlink/host_interface.h"
 
 std::atomic<void *> hostSlots[hostRowCount] = {};
 
@@ -67,8 +66,9 @@ ParvalFunction boundParval() {
         hostSlots[parvalRow - 1].load(std::memory_order_relaxed));
 }
 
-double nodefunction(linkedlist *node, double a1, double a2, double a3, double a4, double a5,
-                    double a6, double a7, double a8, double a9, double a10) {
+double forwardToImportedNodefunction(linkedlist *node, double a1, double a2, double a3, double a4,
+                                     double a5, double a6, double a7, double a8, double a9,
+                                     double a10) {
     auto imported = reinterpret_cast<NodeFunction>(
         hostSlots[nodefunctionRow - 1].load(std::memory_order_relaxed));
     return imported(node, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);

@@ -1,10 +1,13 @@
 // The host function table: 977 rows in table order, each with the name looked up among the host's
 // exports, the name listed for it in the failure text, and a slot for the address found. Only the
-// binder writes slots; the library calls only the slots of _parval and nodefunction.
+// binder writes slots; the library calls only the slots of _parval and nodefunction, through the
+// two accessors at the end.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+
+#include "hostlink/host_interface.h"
 
 struct HostRow {
     const char *name;    // the host's export, exactly as looked up (letter case counts)
@@ -64,3 +67,17 @@ using HostReport = void (*)(const char *text);
 // after the last row. Returns 1 when every row was found, else 0. The text is built for the run
 // and released before the return.
 int bindHostTable(HostLookup lookup, void *context, HostReport report);
+
+// True when the last run of bindHostTable found every row. Where the platform's loader cannot
+// refuse a load, the plot checks it so that it never calls through a null slot.
+bool hostFunctionsBound();
+
+// The host's _parval, as bound in its slot (row 653). Called without a test: a library whose
+// binding failed is never left able to draw (see hostFunctionsBound).
+ParvalFunction boundParval();
+
+// The library's forwarder to the host's nodefunction: passes all eleven arguments and the result
+// unchanged through the slot listed as importednodefunction (row 701), without testing it.
+double forwardToImportedNodefunction(linkedlist *node, double a1, double a2, double a3, double a4,
+                                     double a5, double a6, double a7, double a8, double a9,
+                                     double a10);

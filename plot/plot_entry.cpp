@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hostlink/host_interface.h"
+#include "hostlink/host_table.h"
 #include "plot/grid_refinement.h"
 #include "plot/surface_renderer.h"
 #include "plot/value_grid.h"
@@ -76,7 +76,8 @@ double drawSplineFunction(int, int, int, int, int, int, void *callContext) {
         double *row = samples[i];
         for (int j = 0; j < columns; ++j) {
             const double x = x0 + (j / columnSteps) * (x1 - x0);
-            row[j] = nodefunction(node, x, y, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+            row[j] =
+                forwardToImportedNodefunction(node, x, y, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
         }
     }
 

@@ -365,8 +365,8 @@ TEST(BoundHostFunctions, CallThroughTheSlotsOfParvalAndNodefunction) {
     // The forwarder hands every argument and the result over unchanged, to the last bit.
     auto *node = reinterpret_cast<linkedlist *>(static_cast<uintptr_t>(0x12345678));
     const double tiny = 4.9406564584124654e-324;
-    const double result =
-        nodefunction(node, 0.1, -2.5, tiny, 1e300, -0.0, 6.0, 7.125, 8.0, 1.0 / 3.0, 10.0);
+    const double result = forwardToImportedNodefunction(node, 0.1, -2.5, tiny, 1e300, -0.0, 6.0,
+                                                        7.125, 8.0, 1.0 / 3.0, 10.0);
     EXPECT_EQ(nodefunctionNode, node);
     const std::vector<double> expected = {0.1, -2.5,  tiny, 1e300,     -0.0,
                                           6.0, 7.125, 8.0,  1.0 / 3.0, 10.0};
