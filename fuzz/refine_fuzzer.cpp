@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "heap/heap.h"
 #include "plot/grid_refinement.h"
-#include "plot/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 #include "tests/support/test_heap.h"

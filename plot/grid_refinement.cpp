@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 

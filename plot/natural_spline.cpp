@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 
 namespace {
 

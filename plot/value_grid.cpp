@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 
 double **allocateGrid(int rows, int columns) {
     if (rows < 1 || columns < 1) return nullptr;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 #include "tests/support/test_heap.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 #include "tests/support/test_heap.h"
 
 TEST(AllocateGrid, RowsAreSeparateBlocksOfTheirColumnCount) {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "heap/heap.h"
 #include "hostlink/host_interface.h"
 #include "hostlink/host_table.h"
 #include "plot/grid_refinement.h"
-#include "plot/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/plot_entry.h"
 #include "plot/value_grid.h"

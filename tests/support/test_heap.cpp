@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "plot/heap.h"
+#include "heap/heap.h"
 
 namespace {
 std::atomic<int64_t> allocations{0};

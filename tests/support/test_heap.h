@@ -1,4 +1,4 @@
-// The tests' heap: it stands in for the module's malloc-based heap (plot/heap.h), counts the
+// The tests' heap: it stands in for the module's malloc-based heap (heap/heap.h), counts the
 // blocks it hands out and can be told to fail one chosen allocation.
 #pragma once
 

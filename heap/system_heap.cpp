@@ -1,5 +1,5 @@
 // The heap of the shipped module: the C library's malloc and free.
-#include "plot/heap.h"
+#include "heap/heap.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,6 @@
-// The library's only way to the general-purpose heap. The module links it to malloc and free;
-// the tests link a heap that counts blocks and can be told to fail at a chosen allocation.
+// The library's only way to the general-purpose heap, for the host link and the plot alike. The
+// module links it to malloc and free; the tests link a heap that counts blocks and can be told to
+// fail at a chosen allocation.
 #pragma once
 
 #include <cstddef>
