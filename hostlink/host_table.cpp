@@ -5,8 +5,9 @@
 #include "hostlink/host_table.h"
 
 #include <bitset>
-#include <cstdlib>
 #include <cstring>
+
+#include "heap/heap.h"
 
 std::atomic<void *> hostSlots[hostRowCount] = {};
 
@@ -15,10 +16,11 @@ namespace {
 std::atomic<bool> lastBindingComplete{false};
 
 // Shows the header followed by the listed name of each failed row, one per line, in table order.
+// The text is one heap block, released once the report returns.
 void reportFailures(const std::bitset<hostRowCount> &failed, size_t listedLength,
                     HostReport report) {
     const size_t headerLength = sizeof bindingFailureHeader - 1;
-    char *text = static_cast<char *>(std::malloc(headerLength + listedLength + 1));
+    char *text = static_cast<char *>(heapAllocate(headerLength + listedLength + 1));
     if (text == nullptr) {
         report(bindingFailureHeader);  // the load still fails; only the list is lost
         return;
@@ -34,7 +36,7 @@ void reportFailures(const std::bitset<hostRowCount> &failed, size_t listedLength
     }
     *end = '\0';
     report(text);
-    std::free(text);
+    heapRelease(text);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "hostlink/host_interface.h"
 #include "tests/support/expected_binding_text.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -248,8 +249,10 @@ void *lookUpFake(void *context, const char *name) {
 }
 
 std::vector<std::string> reports;
+int64_t liveBlocksAtReport;  // the test heap's blocks while the last report was shown
 void recordReport(const char *text) {
     reports.push_back(text);
+    liveBlocksAtReport = testHeapLiveBlocks();
 }
 
 struct BindingCase {
@@ -285,6 +288,7 @@ TEST(BindHostTable, StoresEveryLookupAndListsEachFailedRowOnceInTableOrder) {
         host.missing = c.missing;
         host.extra = c.extra;
         reports.clear();
+        resetTestHeap();
 
         const int result = bindHostTable(lookUpFake, &host, recordReport);
 
@@ -300,13 +304,35 @@ TEST(BindHostTable, StoresEveryLookupAndListsEachFailedRowOnceInTableOrder) {
             const bool found = c.missing.count(hostRows[i].name) == 0;
             EXPECT_EQ(hostSlots[i].load(), found ? &host.addresses[i] : nullptr) << "row " << i + 1;
         }
+        // The failure text is one block from the heap, held while it is shown, then released.
+        EXPECT_EQ(testHeapAllocations(), complete ? 0 : 1);
+        EXPECT_EQ(testHeapLiveBlocks(), 0);
         if (complete) {
             EXPECT_TRUE(reports.empty());
         } else {
             ASSERT_EQ(reports.size(), 1u);
             EXPECT_EQ(reports[0], expectedFailureHeader + c.expectedList);
+            EXPECT_EQ(liveBlocksAtReport, 1);
         }
     }
+}
+
+// Without a block for the text the load still fails, and the box shows the header alone.
+TEST(BindHostTable, AnExhaustedHeapReportsTheHeaderAlone) {
+    FakeHost host;
+    host.missing = {"wordwrap", "diffsign"};
+    reports.clear();
+    resetTestHeap();
+    failTestHeapAt(1);
+
+    EXPECT_EQ(bindHostTable(lookUpFake, &host, recordReport), 0);
+
+    EXPECT_FALSE(hostFunctionsBound());
+    EXPECT_EQ(testHeapAllocations(), 1);
+    EXPECT_EQ(testHeapLiveBlocks(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], expectedFailureHeader);
+    resetTestHeap();
 }
 
 TEST(BindHostTable, EachRunBindsAfreshWithoutCarryingAnythingOver) {

@@ -354,6 +354,7 @@ TEST_F(PlotEntry, AnAllocationFailureAnywhereDrawsNothingAndLeaksNothing) {
 TEST_F(PlotEntry, AnUnboundHostTableMakesTheCallDoNothing) {
     bindFakeHost("showprogressbar");
     EXPECT_FALSE(hostFunctionsBound());
+    resetTestHeap();  // the failed binding's text came from the heap: count the call's alone
     EXPECT_EQ(plot({1, 0, 1, 3, 1, 0, 1, 3, 1}), 0.0);
     EXPECT_TRUE(parvalCalls.empty());
     EXPECT_TRUE(nodeCalls.empty());
