@@ -4,6 +4,7 @@
 #include "plot/surface_renderer.h"
 
 #include "plot/gl_entry_points.h"
+#include "plot/surface_geometry.h"
 #include "plot/value_grid.h"
 
 namespace {
@@ -45,19 +46,15 @@ inline void sendCorner(double t, double normalX, double normalY, double x, doubl
     glVertex3d(x, y, z);
 }
 
-}  // namespace
+// The grid's value range, as the vertex colours use it.
+struct HeightScale {
+    double minimum;
+    double range;  // maximum - minimum
+    bool flat;     // range below kFlatRange
+};
 
-void drawSurface(double *const *grid, int rows, int columns) {
-    double **gradientX = allocateGrid(rows, columns);
-    if (gradientX == nullptr) return;
-    double **gradientY = allocateGrid(rows, columns);
-    if (gradientY == nullptr) {
-        freeGrid(gradientX, rows);
-        return;
-    }
-    fillGradients(grid, rows, columns, gradientX, gradientY);
-
-    // Strict comparisons, minimum first: a NaN never replaces either bound.
+// Strict comparisons, minimum first: a NaN never replaces either bound.
+HeightScale findHeightScale(double *const *grid, int rows, int columns) {
     double minimum = grid[0][0];
     double maximum = grid[0][0];
     for (int i = 0; i < rows; ++i) {
@@ -69,9 +66,63 @@ void drawSurface(double *const *grid, int rows, int columns) {
         }
     }
     const double range = maximum - minimum;
-    const bool flat = range < kFlatRange;
-    auto heightFraction = [&](double value) { return flat ? 0.5 : (value - minimum) / range; };
+    return {minimum, range, range < kFlatRange};
+}
 
+double heightFraction(const HeightScale &scale, double value) {
+    return scale.flat ? 0.5 : (value - scale.minimum) / scale.range;
+}
+
+// One row of grid nodes as the cells read it: the values, their differences and the model y.
+struct NodeRow {
+    const double *values;
+    const double *gradientX;
+    const double *gradientY;
+    double y;
+};
+
+// The cells between two neighbouring node rows, left to right, one polygon each with corners
+// (top, j), (bottom, j), (bottom, j + 1), (top, j + 1). The right edge of a cell is the left edge
+// of the next one, so its fractions and x carry over; every value is still the one that its own
+// formula gives.
+void drawCellRow(const NodeRow &top, const NodeRow &bottom, int columns, const HeightScale &scale) {
+    const double lastColumn = columns - 1;
+    double leftX = 0.0;  // 0 / (columns - 1)
+    double topLeftT = heightFraction(scale, top.values[0]);
+    double bottomLeftT = heightFraction(scale, bottom.values[0]);
+    for (int j = 0; j <= columns - 2; ++j) {
+        const double rightX = (j + 1) / lastColumn;
+        const double bottomRightT = heightFraction(scale, bottom.values[j + 1]);
+        const double topRightT = heightFraction(scale, top.values[j + 1]);
+        glBegin(kGlPolygon);
+        sendCorner(topLeftT, top.gradientX[j], top.gradientY[j], leftX, top.y, top.values[j]);
+        sendCorner(bottomLeftT, bottom.gradientX[j], bottom.gradientY[j], leftX, bottom.y,
+                   bottom.values[j]);
+        sendCorner(bottomRightT, bottom.gradientX[j + 1], bottom.gradientY[j + 1], rightX, bottom.y,
+                   bottom.values[j + 1]);
+        sendCorner(topRightT, top.gradientX[j + 1], top.gradientY[j + 1], rightX, top.y,
+                   top.values[j + 1]);
+        glEnd();
+        leftX = rightX;
+        topLeftT = topRightT;
+        bottomLeftT = bottomRightT;
+    }
+}
+
+// The lit surface: one row of cells per pair of neighbouring node rows, from row 0 on.
+void drawCells(double *const *grid, int rows, int columns, double *const *gradientX,
+               double *const *gradientY, const HeightScale &scale) {
+    const double lastRow = rows - 1;
+    for (int i = 0; i <= rows - 2; ++i) {
+        const NodeRow top = {grid[i], gradientX[i], gradientY[i], i / lastRow};
+        const NodeRow bottom = {grid[i + 1], gradientX[i + 1], gradientY[i + 1], (i + 1) / lastRow};
+        drawCellRow(top, bottom, columns, scale);
+    }
+}
+
+// Saves the caller's matrix and attributes, puts model (x, y, z) at (x, z, 1 - y) and sets the
+// surface's own state: lit, both faces, no texture.
+void saveStateAndSetUpModelFrame() {
     glPushMatrix();
     glRotated(-90.0, 1.0, 0.0, 0.0);
     glTranslated(0.0, -1.0, 0.0);
@@ -79,85 +130,46 @@ void drawSurface(double *const *grid, int rows, int columns) {
     glEnable(kGlLighting);
     glDisable(kGlCullFace);
     glDisable(kGlTexture2D);
+}
 
-    // One polygon per cell, corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1). The right edge
-    // of a cell is the left edge of the next one, so its fractions and x carry over; every value
-    // is still the one that its own formula gives.
-    const double lastRow = rows - 1;
-    const double lastColumn = columns - 1;
-    for (int i = 0; i <= rows - 2; ++i) {
-        const double *top = grid[i];
-        const double *bottom = grid[i + 1];
-        const double *topGradientX = gradientX[i];
-        const double *topGradientY = gradientY[i];
-        const double *bottomGradientX = gradientX[i + 1];
-        const double *bottomGradientY = gradientY[i + 1];
-        const double topY = i / lastRow;
-        const double bottomY = (i + 1) / lastRow;
-
-        double leftX = 0.0;  // 0 / (columns - 1)
-        double topLeftT = heightFraction(top[0]);
-        double bottomLeftT = heightFraction(bottom[0]);
-        for (int j = 0; j <= columns - 2; ++j) {
-            const double rightX = (j + 1) / lastColumn;
-            const double bottomRightT = heightFraction(bottom[j + 1]);
-            const double topRightT = heightFraction(top[j + 1]);
-            glBegin(kGlPolygon);
-            sendCorner(topLeftT, topGradientX[j], topGradientY[j], leftX, topY, top[j]);
-            sendCorner(bottomLeftT, bottomGradientX[j], bottomGradientY[j], leftX, bottomY,
-                       bottom[j]);
-            sendCorner(bottomRightT, bottomGradientX[j + 1], bottomGradientY[j + 1], rightX,
-                       bottomY, bottom[j + 1]);
-            sendCorner(topRightT, topGradientX[j + 1], topGradientY[j + 1], rightX, topY,
-                       top[j + 1]);
-            glEnd();
-            leftX = rightX;
-            topLeftT = topRightT;
-            bottomLeftT = bottomRightT;
-        }
-    }
-
-    // The base plate, just above the model plane z = 0, and the axes with their letters, unlit.
+// The base plate, then the axes and their letters, all unlit and grey.
+void drawPlateAndAxes() {
     glDisable(kGlLighting);
     glBegin(kGlQuads);
     glColor4d(0.4, 0.4, 0.4, 0.5);
-    glVertex3d(0.0, 1.0, 1e-8);
-    glVertex3d(1.0, 1.0, 1e-8);
-    glVertex3d(1.0, 0.0, 1e-8);
-    glVertex3d(0.0, 0.0, 1e-8);
+    for (const ModelPoint &corner : basePlateCorners)
+        glVertex3d(corner.x, corner.y, corner.z);
     glEnd();
 
     glLineWidth(3.0f);
     glBegin(kGlLines);
     glColor3d(0.4, 0.4, 0.4);
-    // The axes from the origin.
-    glVertex3d(0.0, 0.0, 0.0);
-    glVertex3d(1.0, 0.0, 0.0);
-    glVertex3d(0.0, 0.0, 0.0);
-    glVertex3d(0.0, 1.0, 0.0);
-    glVertex3d(0.0, 0.0, 0.0);
-    glVertex3d(0.0, 0.0, 1.0);
-    // X, flat beyond the end of the x axis.
-    glVertex3d(1.1, 0.1, 0.0);
-    glVertex3d(1.25, -0.1, 0.0);
-    glVertex3d(1.1, -0.1, 0.0);
-    glVertex3d(1.25, 0.1, 0.0);
-    // Y, flat beyond the end of the y axis: the short arm, then the long stroke.
-    glVertex3d(-0.075, 1.3, 0.0);
-    glVertex3d(0.0, 1.2, 0.0);
-    glVertex3d(-0.075, 1.1, 0.0);
-    glVertex3d(0.075, 1.3, 0.0);
-    // Z, upright above the end of the z axis: top bar, diagonal, bottom bar.
-    glVertex3d(-0.075, 0.0, 1.3);
-    glVertex3d(0.075, 0.0, 1.3);
-    glVertex3d(0.075, 0.0, 1.3);
-    glVertex3d(-0.075, 0.0, 1.1);
-    glVertex3d(-0.075, 0.0, 1.1);
-    glVertex3d(0.075, 0.0, 1.1);
+    for (const ModelSegment &segment : axisSegments) {
+        glVertex3d(segment.from.x, segment.from.y, segment.from.z);
+        glVertex3d(segment.to.x, segment.to.y, segment.to.z);
+    }
     glEnd();
+}
 
+}  // namespace
+
+void drawSurface(double *const *grid, int rows, int columns) {
+    double **gradientX = allocateGrid(rows, columns);
+    if (gradientX == nullptr) return;
+    double **gradientY = allocateGrid(rows, columns);
+    if (gradientY == nullptr) {
+        freeGrid(gradientX, rows);
+        return;
+    }
+    fillGradients(grid, rows, columns, gradientX, gradientY);
+    const HeightScale scale = findHeightScale(grid, rows, columns);
+
+    saveStateAndSetUpModelFrame();
+    drawCells(grid, rows, columns, gradientX, gradientY, scale);
+    drawPlateAndAxes();
     glPopMatrix();
     glPopAttrib();
+
     freeGrid(gradientX, rows);
     freeGrid(gradientY, rows);
 }
