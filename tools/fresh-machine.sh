@@ -8,6 +8,7 @@
 # Every run makes a new chroot in ${TMPDIR:-/var/tmp} and removes it afterwards; with
 # FRESH_MACHINE_KEEP=1 it is kept (its mounts are undone all the same) for a look inside.
 # Prints how long each step took; exits with the command's status. Needs root.
+# shellcheck disable=SC2317  # the functions that only the traps call
 set -euo pipefail
 
 [ $# -gt 0 ] || { echo "usage: tools/fresh-machine.sh command [args...]" >&2; exit 2; }
@@ -107,16 +108,16 @@ chroot_pids() {
 
 stop_chroot_processes() {
   local pids
-  pids=$(chroot_pids)
-  [ -n "$pids" ] || return 0
-  say "stopping what is still running in the chroot: $(echo $pids)"
-  kill -TERM $pids 2>/dev/null || true
+  mapfile -t pids < <(chroot_pids)
+  [ ${#pids[@]} -gt 0 ] || return 0
+  say "stopping what is still running in the chroot: ${pids[*]}"
+  kill -TERM "${pids[@]}" 2>/dev/null || true
   for _ in $(seq 50); do
     [ -n "$(chroot_pids)" ] || return 0
     sleep 0.1
   done
-  pids=$(chroot_pids)
-  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  mapfile -t pids < <(chroot_pids)
+  [ ${#pids[@]} -eq 0 ] || kill -KILL "${pids[@]}" 2>/dev/null || true
   sleep 0.5
 }
 
@@ -230,6 +231,7 @@ step_done "cloning"
 
 step "running $* in the fresh clone"
 status=0
+# shellcheck disable=SC2016  # expanded by the chroot's shell
 run_step in_chroot sh -c 'cd "$1" && shift && exec "$@"' sh "$clone_dir" "$@" </dev/null || status=$?
 step_done "the command (exit $status)"
 exit "$status"
