@@ -20,7 +20,10 @@ suite=bookworm
 # Where the clone lives inside the chroot; ../shared goes beside it.
 clone_dir=/src/mydll
 
-say() { echo "fresh-machine: $*" >&2; }
+# Messages go to the standard error that the script was started with, also from a trap that runs
+# while a step's output goes to its log.
+exec 3>&2
+say() { echo "fresh-machine: $*" >&3; }
 
 step_start=0
 step() {
