@@ -151,7 +151,7 @@ cleanup() {
   if ! undo_mounts || mountpoint -q "$root/dev" || mountpoint -q "$root/proc" ||
     mountpoint -q "$root/sys"; then
     say "could not undo every mount below $root; $work is left in place, not removed:"
-    mounts_below >&2
+    mounts_below >&3
     exit 1
   fi
   if [ "${FRESH_MACHINE_KEEP:-0}" = 1 ]; then
