@@ -9,7 +9,7 @@ packages=(
   # Windows cross build and its run time under Wine
   g++-mingw-w64-i686 wine wine32:i386 xvfb x11-utils
   # OpenGL: Mesa for the Linux tests (EGL surfaceless) and for Wine's 32-bit OpenGL
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev libgsl-dev

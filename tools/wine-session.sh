@@ -9,8 +9,14 @@ prefix=$(mkdir -p "$1" && cd "$1" && pwd)
 shift
 
 display=
+# A display is taken when its socket or lock file is there, or its abstract socket: an X server
+# of another chroot on this machine shows by that alone, and would take this one's clients.
 for n in $(seq 91 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ] &&
+    ! grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; then
+    display=$n
+    break
+  fi
 done
 [ -n "$display" ] || { echo "wine-session: no free X display" >&2; exit 1; }
 
