@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "tools/preview/output_file.h"
-#include "tools/preview/win32_system_message.h"
+#include "hostsim/win32_system_message.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The plug-in's load-time report as one line.
 #include <gtest/gtest.h>
 
-#include "tools/preview/plugin.h"
+#include "hostsim/plugin.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 struct OffscreenContext;
 
-// A new context, current on this thread; or null with `error` set to one line.
+// A new compatibility context (the plug-in draws with fixed-function calls), current on this
+// thread; or null with `error` set to one line.
 OffscreenContext *createOffscreenContext(std::string &error);
 
 // Releases the context and whatever was made for it (the EGL display excepted).
@@ -14,3 +15,6 @@ void destroyOffscreenContext(OffscreenContext *context);
 
 // A GL function of the current context by name, or null.
 void *offscreenGlFunction(const char *name);
+
+// "vendor | renderer | version" of the current context.
+std::string currentGlDescription();

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/preview/png_writer.h"
+#include "hostsim/png_writer.h"
 
 bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
     const std::vector<unsigned char> png = encodeStoredPng(picture);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/preview/plugin.h"
+#include "hostsim/plugin.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "tools/preview/png_writer.h"
+#include "hostsim/png_writer.h"
 
 namespace {
 

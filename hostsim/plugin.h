@@ -4,7 +4,7 @@
 
 #include <string>
 
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *callContext);
+#include "hostsim/draw_spline_function.h"
 
 struct Plugin {
     std::string path;

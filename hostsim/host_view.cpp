@@ -1,25 +1,17 @@
 // The host's view of the plot, computed in double and loaded into GL as whole matrices.
-#include "tools/preview/view.h"
+#include "hostsim/host_view.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/preview_gl.h"
+#include "hostsim/host_gl.h"
+#include "hostsim/plot_outline.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFieldOfViewY = 30.0;  // degrees, before the zoom that frames the drawing
 constexpr double kFill = 0.9;           // share of the picture's width or height that it takes
-
-// What the plug-in draws besides the surface, in its model: the plate's corners and the ends of
-// the axes and of the letters' strokes.
-constexpr double kFixedPoints[][3] = {
-    {0, 0, 0},        {1, 0, 0},        {0, 1, 0},        {1, 1, 0},
-    {0, 0, 1},        {1.1, 0.1, 0},    {1.25, -0.1, 0},  {1.1, -0.1, 0},
-    {1.25, 0.1, 0},   {-0.075, 1.3, 0}, {-0.075, 1.1, 0}, {0.075, 1.3, 0},
-    {-0.075, 0, 1.3}, {0.075, 0, 1.3},  {-0.075, 0, 1.1}, {0.075, 0, 1.1},
-};
 
 struct Vector {
     double x, y, z;
@@ -63,7 +55,7 @@ ViewMatrices computeView(const ViewRequest &request) {
     const double s = request.zScale;
 
     std::vector<Vector> points;
-    for (const auto &point : kFixedPoints)
+    for (const auto &point : kPlotOutline)
         points.push_back(worldOfModel(point[0], point[1], point[2], s));
     for (size_t i = 0; i + 2 < request.surfacePoints.size(); i += 3) {
         const double *p = &request.surfacePoints[i];
@@ -156,11 +148,15 @@ void projectModelPoint(const ViewMatrices &view, int width, int height, const do
     row = (1.0 - clip[1] / clip[3]) * 0.5 * height;
 }
 
-void applyView(const ViewMatrices &view, int width, int height) {
-    glViewport(0, 0, width, height);
+void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending) {
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    // Only the viewport's part of the framebuffer is cleared: a picture may hold several views.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(view.projection);
@@ -188,6 +184,10 @@ void applyView(const ViewMatrices &view, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
 }

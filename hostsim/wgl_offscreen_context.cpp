@@ -2,7 +2,7 @@
 // is drawn into framebuffer objects, not into the window.
 #include <windows.h>
 
-#include "tools/preview/offscreen.h"
+#include "hostsim/offscreen_context.h"
 
 struct OffscreenContext {
     HWND window = nullptr;
@@ -12,7 +12,7 @@ struct OffscreenContext {
 
 namespace {
 
-constexpr const char *kWindowClass = "SurfacePreviewOffscreen";
+constexpr const char *kWindowClass = "HostsimOffscreen";
 
 std::string wglFailure(const char *what) {
     return std::string("cannot create an OpenGL context: ") + what + " failed (error " +
@@ -31,8 +31,8 @@ OffscreenContext *createOffscreenContext(std::string &error) {
 
     auto *offscreen = new OffscreenContext;
     offscreen->window = CreateWindowExA(
-        0, kWindowClass, "surface-preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-        0, 0, 64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
+        0, kWindowClass, "hostsim", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+        64, 64, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (offscreen->window == nullptr) {
         error = wglFailure("CreateWindowEx");
         delete offscreen;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "tools/preview/offscreen.h"
+#include "hostsim/offscreen_context.h"
 
 struct OffscreenContext {
     EGLDisplay display = EGL_NO_DISPLAY;

@@ -1,4 +1,4 @@
-#include "tools/preview/win32_system_message.h"
+#include "hostsim/win32_system_message.h"
 
 std::string systemMessage(DWORD code) {
     char text[512] = "";

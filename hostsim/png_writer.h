@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/framebuffer.h"
+#include "hostsim/picture.h"
 
 // Writes `picture` to `file` (open for binary writing). Returns false with `error` set to a short
 // reason when it cannot.

@@ -1,9 +1,11 @@
 // The host's view: the drawing framed in the picture, and the camera where its angles put it.
-#include "tools/preview/view.h"
+#include "hostsim/host_view.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "hostsim/plot_outline.h"
 
 namespace {
 
@@ -56,13 +58,7 @@ TEST(ComputeView, FramesTheWholeDrawingAndFillsThePicture) {
             include(request.surfacePoints[i], request.surfacePoints[i + 1],
                     request.surfacePoints[i + 2]);
         // The plate's corners, the ends of the axes and of the letters' strokes.
-        const double drawn[][3] = {
-            {0, 0, 0},        {1, 1, 0},        {1, 0, 0},       {0, 1, 0},        {0, 0, 1},
-            {1.1, 0.1, 0},    {1.25, -0.1, 0},  {1.1, -0.1, 0},  {1.25, 0.1, 0},   {-0.075, 1.3, 0},
-            {0, 1.2, 0},      {-0.075, 1.1, 0}, {0.075, 1.3, 0}, {-0.075, 0, 1.3}, {0.075, 0, 1.3},
-            {-0.075, 0, 1.1}, {0.075, 0, 1.1},
-        };
-        for (const auto &point : drawn)
+        for (const auto &point : kPlotOutline)
             include(point[0], point[1], point[2]);
         EXPECT_GE(left, 0.0);
         EXPECT_LE(right, c.width);

@@ -2,7 +2,7 @@
 // (filter type 0) as they are, framed by the zlib header and the Adler-32 sum, in IDAT chunks.
 #include <cstdint>
 
-#include "tools/preview/png_writer.h"
+#include "hostsim/png_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The plug-in's load-time report turned into one line of the preview's error.
 #include <vector>
 
-#include "tools/preview/plugin.h"
+#include "hostsim/plugin.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/preview/png_writer.h"
+#include "hostsim/png_writer.h"
 
 namespace {
 

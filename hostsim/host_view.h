@@ -1,6 +1,6 @@
-// The view that the preview sets up before it calls the plug-in, as a host would: a perspective
-// camera that looks at the plot from an azimuth and an elevation and frames all of it, one light,
-// colour material, depth test and blending.
+// The view that a host sets up before it calls the plug-in: a perspective camera that looks at
+// the plot from an azimuth and an elevation and frames all of it, one light, colour material,
+// depth test and, as the host is set, blending.
 #pragma once
 
 #include <vector>
@@ -33,9 +33,16 @@ ViewMatrices computeView(const ViewRequest &request);
 void projectModelPoint(const ViewMatrices &view, int width, int height, const double point[3],
                        double &column, double &row);
 
-// Makes the current GL context ready for the plug-in: viewport, cleared colour and depth, the
-// matrices (the model-view one current), the light and the drawing state.
-void applyView(const ViewMatrices &view, int width, int height);
+// A part of the framebuffer, in GL's window coordinates (x to the right, y upwards).
+struct Viewport {
+    int x, y, width, height;
+};
+
+// Makes the current GL context ready for the plug-in in `viewport`, whose size is the request's:
+// the viewport, that part cleared to the background and the far depth, the matrices (the
+// model-view one current), the light and the drawing state. With `blending` the plate's alpha
+// lets the surface below it show; without it, the plate covers it.
+void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending);
 
 // The picture's background colour.
 constexpr float kBackground[3] = {0.96f, 0.96f, 0.96f};
