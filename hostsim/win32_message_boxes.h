@@ -1,7 +1,8 @@
-// The plug-in's message boxes, read and dismissed on Windows. Between the two calls, a hook on
-// the calling thread sees each message box as it opens, keeps its caption and text and presses
-// its OK, so that nothing waits for a click. The plug-in shows its boxes on the thread that loads
-// or unloads it (from DllMain), which is the thread that calls these.
+// The plug-in's message boxes, read and dismissed on Windows. Between the two calls a thread of
+// this module watches for message boxes of this process, on whichever thread they open, keeps
+// each one's caption and text and presses its OK, so that nothing waits for a click. The plug-in
+// shows its boxes from DllMain: on the thread that loads or unloads it, and on any thread that
+// starts or ends while it is loaded.
 #pragma once
 
 #include <string>
@@ -14,5 +15,5 @@ struct MessageBoxText {
 
 void beginReadingMessageBoxes();
 
-// Removes the hook; returns the boxes that it dismissed, in order.
+// Stops the watching; returns the boxes that were dismissed, in order.
 std::vector<MessageBoxText> endReadingMessageBoxes();
