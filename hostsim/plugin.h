@@ -22,7 +22,3 @@ std::string defaultPluginPath();
 bool loadPlugin(Plugin &plugin, std::string &error);
 
 void unloadPlugin(Plugin &plugin);
-
-// A load-time report in one line: "caption: text", where the text's paragraphs are joined with
-// "; " and the lines of a list that follows a line ending in ':' with ", ". Long lists are cut.
-std::string oneLineReport(const std::string &caption, const std::string &text);

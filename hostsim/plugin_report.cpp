@@ -1,7 +1,7 @@
-// The plug-in's load-time report turned into one line of the preview's error.
+// The plug-in's load-time report turned into one line of a host program's error.
 #include <vector>
 
-#include "hostsim/plugin.h"
+#include "hostsim/plugin_report.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/plugin.h"
+#include "hostsim/plugin_report.h"
 
 namespace {
 

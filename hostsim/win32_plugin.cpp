@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "hostsim/plugin.h"
+#include "hostsim/plugin_report.h"
 #include "hostsim/win32_message_boxes.h"
 #include "hostsim/win32_system_message.h"
 

@@ -1,7 +1,7 @@
 // The plug-in's load-time report as one line.
 #include <gtest/gtest.h>
 
-#include "hostsim/plugin.h"
+#include "hostsim/plugin_report.h"
 
 namespace {
 

@@ -109,8 +109,8 @@ int main(int argc, char **argv) {
         drawn = false;
     } else if (drawn && call.strayCalls > 0) {
         error = "the plug-in \"" + plugin.path +
-                "\" called _parval or nodefunction with a context, node or index that it was "
-                "never given";
+                "\" called _parval or nodefunction with a context, index, node or argument that "
+                "it was never given";
         drawn = false;
     }
     if (drawn && notFinite > 0)
