@@ -1,5 +1,6 @@
 // The plug-in, loaded the way the host loads it: the module by its path, its one export by name.
-// One file per platform loads it; what the plug-in reports while it loads is kept, not printed.
+// One file per platform opens the module; what the plug-in reports while it loads is kept, not
+// printed.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Loading the plug-in on ELF systems: dlopen, which runs the plug-in's binding at once, and
+// The plug-in's module on ELF systems: dlopen, which runs the plug-in's binding at once, and
 // dlsym. The plug-in reports a failed binding on standard error and stays loaded: that report is
 // caught in a temporary file while the plug-in loads.
 #include <dlfcn.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/plugin.h"
+#include "hostsim/plugin_module.h"
 #include "hostsim/plugin_report.h"
 
 namespace {
@@ -49,10 +50,9 @@ std::string defaultPluginPath() {
     return path.substr(0, path.rfind('/') + 1) + "mydll.so";
 }
 
-bool loadPlugin(Plugin &plugin, std::string &error) {
+void *openPluginModule(const std::string &path, std::string &report, std::string &error) {
     // A name without a slash would be looked up on the library path, not taken as a file.
-    const std::string file =
-        plugin.path.find('/') == std::string::npos ? "./" + plugin.path : plugin.path;
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     void *module = nullptr;
     const std::string written =
         capturingStandardError([&] { module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL); });
@@ -60,27 +60,21 @@ bool loadPlugin(Plugin &plugin, std::string &error) {
         // dlerror's text starts with the file's name, which the line already gives.
         std::string reason = dlerror();
         if (reason.rfind(file + ": ", 0) == 0) reason.erase(0, file.size() + 2);
-        error = "cannot load the plug-in \"" + plugin.path + "\": " + reason;
-        return false;
+        error = "cannot load the plug-in \"" + path + "\": " + reason;
+        return nullptr;
     }
-    auto draw = reinterpret_cast<DrawSplineFunction>(dlsym(module, "drawSplineFunction"));
-    if (draw == nullptr) {
-        error = "the plug-in \"" + plugin.path + "\" has no drawSplineFunction";
-        dlclose(module);
-        return false;
-    }
-    plugin.module = module;
-    plugin.draw = draw;
     // The first line of the report is its caption.
     const std::string::size_type end = written.find('\n');
-    plugin.report = end == std::string::npos
-                        ? oneLineReport(std::string(), written)
-                        : oneLineReport(written.substr(0, end), written.substr(end + 1));
-    return true;
+    report = end == std::string::npos
+                 ? oneLineReport(std::string(), written)
+                 : oneLineReport(written.substr(0, end), written.substr(end + 1));
+    return module;
 }
 
-void unloadPlugin(Plugin &plugin) {
-    if (plugin.module != nullptr) dlclose(plugin.module);
-    plugin.module = nullptr;
-    plugin.draw = nullptr;
+void *pluginModuleExport(void *module, const char *name) {
+    return dlsym(module, name);
+}
+
+void closePluginModule(void *module) {
+    dlclose(module);
 }
