@@ -1,4 +1,4 @@
-// Milliseconds per draw under Mesa's llvmpipe (surfaceless EGL, a host-like view, 800 x 600):
+// Milliseconds per draw under Mesa's llvmpipe (surfaceless EGL, the host's view, 800 x 600):
 //   plot/...              one drawSplineFunction call with a trivial node: sampling, refinement
 //                         when asked, drawing and release, as the host calls it;
 //   surface_vs_floor/N    drawSurface on a grid of N x N cells, and the floor: the very same
@@ -21,11 +21,13 @@
 
 #include "hostlink/host_interface.h"
 #include "hostlink/host_table.h"
+#include "hostsim/framebuffer.h"
+#include "hostsim/host_calls.h"
+#include "hostsim/host_view.h"
+#include "hostsim/offscreen_context.h"
 #include "plot/plot_entry.h"
 #include "plot/surface_renderer.h"
 #include "plot/value_grid.h"
-#include "tests/e2e/host_view.h"
-#include "tests/e2e/offscreen_gl.h"
 
 namespace {
 
@@ -34,28 +36,20 @@ constexpr int kHeight = 600;
 
 // --- A host whose node is trivial -------------------------------------------------------------
 
-double parameters[9];
-
-double benchParval(int index, void *) {
-    return parameters[index - 1];
-}
-
 double trivialNode(double x, double y) {
     return 0.25 * x * y;
 }
 
-double benchNodefunction(linkedlist *, double x, double y, double, double, double, double, double,
-                         double, double, double) {
-    return trivialNode(x, y);
-}
-
 char dummyFunction;
 
+// The library is linked in, not loaded: its binder looks the host's functions up here.
 void *benchLookup(void *, const char *name) {
-    if (std::strcmp(name, "_parval") == 0) return reinterpret_cast<void *>(&benchParval);
-    if (std::strcmp(name, "nodefunction") == 0) return reinterpret_cast<void *>(&benchNodefunction);
+    if (std::strcmp(name, "_parval") == 0) return reinterpret_cast<void *>(&hostParval);
+    if (std::strcmp(name, "nodefunction") == 0) return reinterpret_cast<void *>(&hostNodefunction);
     return &dummyFunction;
 }
+
+Framebuffer framebuffer;
 
 void ignoreReport(const char *) {}
 
@@ -70,13 +64,14 @@ void endFrame() {
 }
 
 void BM_Plot(benchmark::State &state) {
-    const double samples = static_cast<double>(state.range(0));
-    const double subdivisions = static_cast<double>(state.range(1));
-    const double values[9] = {1, 0, 1, samples, subdivisions, 0, 1, samples, subdivisions};
-    std::memcpy(parameters, values, sizeof parameters);
+    const int samples = static_cast<int>(state.range(0));
+    const int subdivisions = static_cast<int>(state.range(1));
+    HostCall call;
+    call.node = trivialNode;
+    setPlotParameters(call, 1, 0, 1, samples, subdivisions, 0, 1, samples, subdivisions);
     for (auto _ : state) {
         beginFrame();
-        drawSplineFunction(0, 0, 0, 0, 0, 0, nullptr);
+        drawThroughPlugin(drawSplineFunction, call);
         endFrame();
     }
 }
@@ -265,32 +260,37 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 // both do the same work.
 bool floorDrawsTheSamePicture(int cells) {
     double **grid = nodeGrid(cells);
+    std::string error;
+    Picture surface, floor;
     beginFrame();
     drawSurface(grid, cells + 1, cells + 1);
     endFrame();
-    const std::vector<uint8_t> surface = readOffscreenPixels();
+    bool read = readFramebuffer(framebuffer, surface, error);
     beginFrame();
     drawPrecomputed(precompute(grid, cells + 1, cells + 1));
     endFrame();
+    read = readFramebuffer(framebuffer, floor, error) && read;
     freeGrid(grid, cells + 1);
-    return readOffscreenPixels() == surface;
+    return read && floor.rgb == surface.rgb;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     std::string error;
-    if (!openOffscreenGl(kWidth, kHeight, &error)) {
+    OffscreenContext *context = createOffscreenContext(error);
+    if (context == nullptr || !openFramebuffer(framebuffer, kWidth, kHeight, 0, error)) {
         std::fprintf(stderr, "no OpenGL context: %s\n", error.c_str());
         return 1;
     }
     bindHostTable(benchLookup, nullptr, ignoreReport);
-    setHostView(0, 0, kWidth, kHeight);
+    // The host's view at its usual angles, without blending, as the end-to-end host draws.
+    applyView(computeView({-35, 30, 1, kWidth, kHeight, {}}), {0, 0, kWidth, kHeight}, false);
 
     int count = argc;
     benchmark::Initialize(&count, argv);
     if (benchmark::ReportUnrecognizedArguments(count, argv)) return 1;
-    std::printf("OpenGL: %s, %d x %d\n", offscreenGlDescription().c_str(), kWidth, kHeight);
+    std::printf("OpenGL: %s, %d x %d\n", currentGlDescription().c_str(), kWidth, kHeight);
 
     for (int cells : {49, 245})
         if (!floorDrawsTheSamePicture(cells)) {
@@ -331,6 +331,7 @@ int main(int argc, char **argv) {
                         found->second / pair->second.at("floor_ms"));
         std::printf("\n");
     }
-    closeOffscreenGl();
+    closeFramebuffer(framebuffer);
+    destroyOffscreenContext(context);
     return 0;
 }

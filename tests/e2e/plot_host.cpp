@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-#include <GL/gl.h>
-
-#include "hostlink/host_interface.h"
-#include "tests/e2e/host_view.h"
-#include "tests/e2e/offscreen_gl.h"
-#include "tests/e2e/png_image.h"
+#include "hostsim/framebuffer.h"
+#include "hostsim/host_calls.h"
+#include "hostsim/host_gl.h"
+#include "hostsim/host_view.h"
+#include "hostsim/offscreen_context.h"
+#include "hostsim/plugin.h"
+#include "hostsim/png_writer.h"
 
 namespace {
 
@@ -35,51 +31,22 @@ void check(bool holds, const std::string &what) {
 
 // --- The host side of a call -------------------------------------------------------------------
 
-// The nine parameters of one call; the call context that the host passes points at it.
-struct PlotCall {
-    double parameters[9];
-    int parvalCalls = 0;
-    int evaluations = 0;
-    int oddEvaluations = 0;  // a wrong handle, a coordinate outside the ranges, or a nonzero tail
-};
-PlotCall *currentCall = nullptr;
-int strayCalls = 0;  // host calls with a context other than the current call's
-
 // The two nodes the host offers: handle 1 rises along x, handle 2 dips below the plate first.
-double evaluateNode(uintptr_t node, double x) {
+// Every plot of this program runs over the unit square, so that x and y outside it are odd.
+int outOfRangeEvaluations = 0;
+
+double evaluateNode(uintptr_t node, double x, double y) {
+    if (x < 0 || x > 1 || y < 0 || y > 1) ++outOfRangeEvaluations;
     return node == 1 ? 0.5 * x : 0.5 * x - 0.25;
 }
 
-}  // namespace
-
-extern "C" double hostParval(int index, void *callContext) {
-    if (callContext != currentCall || currentCall == nullptr || index < 1 || index > 9) {
-        ++strayCalls;
-        return 0.0;
-    }
-    ++currentCall->parvalCalls;
-    return currentCall->parameters[index - 1];
+// One call: node `handle` sampled at 12 x 12 points, refined twice in each direction.
+HostCall plotCall(uintptr_t handle) {
+    HostCall call;
+    call.node = [handle](double x, double y) { return evaluateNode(handle, x, y); };
+    setPlotParameters(call, handle, 0, 1, 12, 2, 0, 1, 12, 2);
+    return call;
 }
-
-extern "C" double hostNodefunction(linkedlist *node, double a1, double a2, double a3, double a4,
-                                   double a5, double a6, double a7, double a8, double a9,
-                                   double a10) {
-    if (currentCall == nullptr) {
-        ++strayCalls;
-        return 0.0;
-    }
-    ++currentCall->evaluations;
-    const auto handle = reinterpret_cast<uintptr_t>(node);
-    const double tail[8] = {a3, a4, a5, a6, a7, a8, a9, a10};
-    bool odd = handle != static_cast<uintptr_t>(currentCall->parameters[0]);
-    odd = odd || a1 < 0 || a1 > 1 || a2 < 0 || a2 > 1;
-    for (double value : tail)
-        odd = odd || value != 0.0;
-    if (odd) ++currentCall->oddEvaluations;
-    return evaluateNode(handle, a1);
-}
-
-namespace {
 
 // --- GL state that the plug-in must leave as it found it ---------------------------------------
 
@@ -164,6 +131,7 @@ void clearHostDrawingState() {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 400;
+constexpr int kViewWidth = kWidth / 2;  // two views side by side
 
 struct Rgb {
     int r, g, b;
@@ -174,20 +142,23 @@ std::string describe(const Rgb &c) {
            ")";
 }
 
-Rgb pixelAt(const std::vector<uint8_t> &pixels, int x, int y) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {-1, -1, -1};
-    const uint8_t *p = pixels.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+// The pixel at a column and row of the picture, row 0 at the top.
+Rgb pixelAt(const Picture &picture, int column, int row) {
+    if (column < 0 || row < 0 || column >= picture.width || row >= picture.height)
+        return {-1, -1, -1};
+    const unsigned char *p =
+        picture.rgb.data() + (static_cast<size_t>(row) * picture.width + column) * 3;
     return {p[0], p[1], p[2]};
 }
 
-// The mean colour of the 3 x 3 pixels around a window position.
-Rgb meanAround(const std::vector<uint8_t> &pixels, double windowX, double windowY) {
-    const int cx = static_cast<int>(std::lround(windowX));
-    const int cy = static_cast<int>(std::lround(windowY));
+// The mean colour of the 3 x 3 pixels around a picture position.
+Rgb meanAround(const Picture &picture, double column, double row) {
+    const int cx = static_cast<int>(std::lround(column));
+    const int cy = static_cast<int>(std::lround(row));
     int r = 0, g = 0, b = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-            const Rgb c = pixelAt(pixels, cx + dx, cy + dy);
+            const Rgb c = pixelAt(picture, cx + dx, cy + dy);
             r += c.r;
             g += c.g;
             b += c.b;
@@ -199,38 +170,61 @@ bool isAxisGrey(const Rgb &c) {
     return std::abs(c.r - 102) <= 12 && std::abs(c.g - 102) <= 12 && std::abs(c.b - 102) <= 12;
 }
 
-// Whether a grey line pixel lies within two pixels of a window position (lines are 3 wide).
-bool greyLineNear(const std::vector<uint8_t> &pixels, double windowX, double windowY) {
-    const int cx = static_cast<int>(std::lround(windowX));
-    const int cy = static_cast<int>(std::lround(windowY));
+// Whether a grey line pixel lies within two pixels of a picture position (lines are 3 wide).
+bool greyLineNear(const Picture &picture, double column, double row) {
+    const int cx = static_cast<int>(std::lround(column));
+    const int cy = static_cast<int>(std::lround(row));
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx)
-            if (isAxisGrey(pixelAt(pixels, cx + dx, cy + dy))) return true;
+            if (isAxisGrey(pixelAt(picture, cx + dx, cy + dy))) return true;
     return false;
 }
 
-Rgb surfaceColour(const std::vector<uint8_t> &pixels, const HostView &view, double x, double y,
-                  double value) {
-    double wx = 0, wy = 0;
-    if (!projectModelPoint(view, x, y, value, &wx, &wy)) return {-1, -1, -1};
-    return meanAround(pixels, wx, wy);
+// A view of the plot as the host sets one up, in one half of the picture; the host does not
+// blend, so the plate covers what lies below it.
+struct HalfView {
+    ViewMatrices matrices;
+    Viewport viewport;
+};
+
+HalfView halfView(int half, uintptr_t node) {
+    std::vector<double> surface;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            surface.insert(surface.end(), {j / 11.0, i / 11.0, evaluateNode(node, j / 11.0, 0)});
+    const ViewRequest request{30, 30, 1, kViewWidth, kHeight, surface};
+    return {computeView(request), {half * kViewWidth, 0, kViewWidth, kHeight}};
 }
 
-bool lineAt(const std::vector<uint8_t> &pixels, const HostView &view, double x, double y,
-            double value) {
-    double wx = 0, wy = 0;
-    return projectModelPoint(view, x, y, value, &wx, &wy) && greyLineNear(pixels, wx, wy);
+// Where the plot's model point (x, y, value) lands in the picture.
+void pictureOf(const HalfView &view, double x, double y, double value, double &column,
+               double &row) {
+    const double point[3] = {x, y, value};
+    projectModelPoint(view.matrices, view.viewport.width, view.viewport.height, point, column, row);
+    column += view.viewport.x;
 }
 
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *);
+Rgb surfaceColour(const Picture &picture, const HalfView &view, double x, double y, double value) {
+    double column = 0, row = 0;
+    pictureOf(view, x, y, value, column, row);
+    return meanAround(picture, column, row);
+}
+
+bool lineAt(const Picture &picture, const HalfView &view, double x, double y, double value) {
+    double column = 0, row = 0;
+    pictureOf(view, x, y, value, column, row);
+    return greyLineNear(picture, column, row);
+}
 
 // One call of the plug-in as the host makes it, with the state checked around it.
-void drawThroughHost(DrawSplineFunction draw, PlotCall &call, const std::string &name) {
+void drawThroughHost(DrawSplineFunction draw, const HalfView &view, uintptr_t node,
+                     const std::string &name) {
+    applyView(view.matrices, view.viewport, false);
+    HostCall call = plotCall(node);
+    outOfRangeEvaluations = 0;
     setHostDrawingState();
     const GlState before = captureGlState();
-    currentCall = &call;
-    const double result = draw(1, 2, 3, 4, 5, 6, &call);
-    currentCall = nullptr;
+    const double result = drawThroughPlugin(draw, call);
     const GlState after = captureGlState();
     check(glGetError() == GL_NO_ERROR, name + ": no OpenGL error");
     checkSameGlState(before, after, name);
@@ -239,45 +233,20 @@ void drawThroughHost(DrawSplineFunction draw, PlotCall &call, const std::string 
     check(result == 0.0, name + ": returns 0.0");
     check(call.parvalCalls == 9,
           name + ": nine parameters read, got " + std::to_string(call.parvalCalls));
-    check(call.evaluations == 12 * 12,
-          name + ": 12 x 12 samples, got " + std::to_string(call.evaluations));
-    check(call.oddEvaluations == 0, name +
-                                        ": every evaluation with its handle, in range, "
-                                        "eight zeros after x and y");
+    check(call.nodeCalls == 12 * 12,
+          name + ": 12 x 12 samples, got " + std::to_string(call.nodeCalls));
+    check(call.strayCalls == 0 && outOfRangeEvaluations == 0,
+          name +
+              ": every call with its context, index and handle, in range, eight zeros after "
+              "x and y");
 }
 
-// --- The module ----------------------------------------------------------------------------------
-
-struct Module {
-    void *handle = nullptr;
-    DrawSplineFunction draw = nullptr;
-};
-
-Module loadModule(const char *path) {
-    Module module;
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(path);
-    module.handle = library;
-    if (library != nullptr)
-        module.draw = reinterpret_cast<DrawSplineFunction>(
-            reinterpret_cast<void *>(GetProcAddress(library, "drawSplineFunction")));
-#else
-    module.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (module.handle == nullptr) std::fprintf(stderr, "%s\n", dlerror());
-    if (module.handle != nullptr)
-        module.draw =
-            reinterpret_cast<DrawSplineFunction>(dlsym(module.handle, "drawSplineFunction"));
-#endif
-    return module;
-}
-
-void unloadModule(Module &module) {
-#if defined(_WIN32)
-    FreeLibrary(static_cast<HMODULE>(module.handle));
-#else
-    dlclose(module.handle);
-#endif
-    module = Module{};
+bool writePicture(const char *path, const Picture &picture) {
+    std::FILE *file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    std::string error;
+    const bool written = writePng(file, picture, error);
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -288,30 +257,32 @@ int main(int argc, char **argv) {
         return 2;
     }
     std::string error;
-    if (!openOffscreenGl(kWidth, kHeight, &error)) {
+    OffscreenContext *context = createOffscreenContext(error);
+    Framebuffer framebuffer;
+    if (context == nullptr || !openFramebuffer(framebuffer, kWidth, kHeight, 0, error)) {
         std::fprintf(stderr, "no OpenGL context: %s\n", error.c_str());
         return 1;
     }
-    std::printf("OpenGL: %s\n", offscreenGlDescription().c_str());
+    std::printf("OpenGL: %s\n", currentGlDescription().c_str());
 
-    Module module = loadModule(argv[1]);
-    check(module.draw != nullptr,
-          std::string("the module loads and exports drawSplineFunction: ") + argv[1]);
-    if (module.draw == nullptr) return 1;
+    Plugin plugin;
+    plugin.path = argv[1];
+    const bool loaded = loadPlugin(plugin, error);
+    check(loaded, std::string("the module loads and exports drawSplineFunction: ") + argv[1] +
+                      (loaded ? "" : " (" + error + ")"));
+    if (!loaded) return 1;
 
-    // Left: 0.5 x over the unit square, all above the plate, 12 x 12 samples refined twice in
-    // each direction. Right: 0.5 x - 0.25, below the plate where x < 0.5.
-    PlotCall rising{{1, 0, 1, 12, 2, 0, 1, 12, 2}};
-    PlotCall dipping{{2, 0, 1, 12, 2, 0, 1, 12, 2}};
-    const HostView left = setHostView(0, 0, kWidth / 2, kHeight);
-    drawThroughHost(module.draw, rising, "rising surface");
-    const HostView right = setHostView(kWidth / 2, 0, kWidth / 2, kHeight);
-    drawThroughHost(module.draw, dipping, "dipping surface");
-    check(strayCalls == 0, "no host call outside a plot call or with another context");
-    glFinish();
+    // Left: 0.5 x over the unit square, all above the plate. Right: 0.5 x - 0.25, below the
+    // plate where x < 0.5.
+    const HalfView left = halfView(0, 1);
+    drawThroughHost(plugin.draw, left, 1, "rising surface");
+    const HalfView right = halfView(1, 2);
+    drawThroughHost(plugin.draw, right, 2, "dipping surface");
+    check(hostCallsOutsidePlots() == 0, "no host call outside a plot call");
 
-    const std::vector<uint8_t> pixels = readOffscreenPixels();
-    check(writePng(argv[2], kWidth, kHeight, pixels), std::string("picture written to ") + argv[2]);
+    Picture pixels;
+    check(readFramebuffer(framebuffer, pixels, error), "the picture is read back " + error);
+    check(writePicture(argv[2], pixels), std::string("picture written to ") + argv[2]);
 
     // Rising surface: black at the low end, blue in the middle, cyan at the high end, and the
     // blue and green growing all the way along x.
@@ -344,9 +315,10 @@ int main(int argc, char **argv) {
     check(lineAt(pixels, left, 1.175, 0, 0), "the X lies beyond the end of the x axis");
     check(lineAt(pixels, left, 0, 1.2, 0), "the Y lies beyond the end of the y axis");
     check(lineAt(pixels, left, 0, 0, 1.3), "the Z stands above the end of the z axis");
-    const Rgb background = meanAround(pixels, 10, kHeight - 10);
-    check(background.r == 255 && background.g == 255 && background.b == 255,
-          "the background stays the host's white: " + describe(background));
+    const Rgb background = meanAround(pixels, 10, 10);
+    const int expected = static_cast<int>(std::lround(kBackground[0] * 255));
+    check(background.r == expected && background.g == expected && background.b == expected,
+          "the background stays the host's: " + describe(background));
 
     // Dipping surface: the grey plate covers the part below it; the part above is coloured.
     const Rgb plate = surfaceColour(pixels, right, 0.2, 0.5, 0);
@@ -355,8 +327,9 @@ int main(int argc, char **argv) {
     check(above.r < 30 && above.b > 140 && above.g > 100 && above.g < above.b,
           "the part above the plate is blue to cyan: " + describe(above));
 
-    unloadModule(module);
-    closeOffscreenGl();
+    unloadPlugin(plugin);
+    closeFramebuffer(framebuffer);
+    destroyOffscreenContext(context);
     std::printf("%s\n", failures == 0 ? "all checks passed" : "some checks FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hostsim/host_calls.h"
 #include "tests/support/expected_binding_text.h"
-#include "tests/support/host_calls.h"
 
 extern int hostGlCalls;
 
@@ -69,8 +69,6 @@ std::string standardErrorOf(Call call) {
     return text;
 }
 
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *);
-
 TEST(ModuleLoad, BindsAtLoadAndDrawsOnlyWhenEveryNameWasFound) {
 #if MODULE_LOAD_VARIANT == 1
     // Take round's address the way that makes the linker give the program a symbol for it.
@@ -94,21 +92,24 @@ TEST(ModuleLoad, BindsAtLoadAndDrawsOnlyWhenEveryNameWasFound) {
 
     auto draw = reinterpret_cast<DrawSplineFunction>(dlsym(library, "drawSplineFunction"));
     ASSERT_NE(draw, nullptr);
-    resetHostCalls();
+    // A small plot: 3 columns by 2 rows, no subdivision, the node x + 2y.
+    HostCall call;
+    call.node = [](double x, double y) { return x + 2.0 * y; };
+    setPlotParameters(call, 0x5000, 0.0, 1.0, 3, 1, 0.0, 1.0, 2, 1);
     hostGlCalls = 0;
-    EXPECT_EQ(draw(11, 12, 13, 14, 15, 16, hostCallContext()), 0.0);
+    EXPECT_EQ(drawThroughPlugin(draw, call), 0.0);
     if (MODULE_LOAD_VARIANT == 0) {
-        EXPECT_EQ(hostCalls.parval, plotParameterReads);
-        EXPECT_EQ(hostCalls.foreignContext, 0);
-        EXPECT_EQ(hostCalls.nodefunction, plotSamples);
-        EXPECT_EQ(reinterpret_cast<unsigned long>(hostCalls.firstNode), plotNodeHandle);
+        EXPECT_EQ(call.parvalCalls, 9);
+        EXPECT_EQ(call.nodeCalls, 3 * 2);
+        EXPECT_EQ(call.strayCalls, 0);  // its own context, indices 1 to 9, the node it was given
         EXPECT_GT(hostGlCalls, 0);
     } else {
         // Inert: no host function, no OpenGL function.
-        EXPECT_EQ(hostCalls.parval, 0);
-        EXPECT_EQ(hostCalls.nodefunction, 0);
+        EXPECT_EQ(call.parvalCalls, 0);
+        EXPECT_EQ(call.nodeCalls, 0);
         EXPECT_EQ(hostGlCalls, 0);
     }
+    EXPECT_EQ(hostCallsOutsidePlots(), 0);
     EXPECT_EQ(dlclose(library), 0);
 }
 

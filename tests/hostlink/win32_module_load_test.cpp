@@ -1,6 +1,6 @@
 // Loads the shipped mydll.dll from the program's working folder into a host program, as the host
-// loads it from its plug-in folder, and watches for the load-failure box. Built once per host
-// (MODULE_LOAD_VARIANT):
+// loads it from its plug-in folder, and reads and dismisses its load-failure boxes. Built once per
+// host (MODULE_LOAD_VARIANT):
 //   0  every name exported: the load succeeds, no box, the plot draws through the host
 //   1  diffsign, round, a decorated overload, nodefunction, OnClick and wordwrap omitted, with
 //      onclick exported: the load is refused after the same box twice
@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "hostsim/host_calls.h"
+#include "hostsim/win32_message_boxes.h"
 #include "tests/support/expected_binding_text.h"
-#include "tests/support/host_box_watcher.h"
-#include "tests/support/host_calls.h"
 
 #if MODULE_LOAD_VARIANT == 1
 // Differs from row 805's name in letter case only.
@@ -32,39 +32,44 @@ std::string pluginPath() {
     return std::string(folder, length) + "\\mydll.dll";
 }
 
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *);
-
 #if MODULE_LOAD_VARIANT == 0
+
+// A small plot: 3 columns by 2 rows, no subdivision, the node x + 2y.
+HostCall smallPlot() {
+    HostCall call;
+    call.node = [](double x, double y) { return x + 2.0 * y; };
+    setPlotParameters(call, 0x5000, 0.0, 1.0, 3, 1, 0.0, 1.0, 2, 1);
+    return call;
+}
 
 void expectPlotDrawsThroughTheHost(HMODULE library) {
     auto draw = reinterpret_cast<DrawSplineFunction>(
         reinterpret_cast<void *>(GetProcAddress(library, "drawSplineFunction")));
     ASSERT_NE(draw, nullptr);
-    resetHostCalls();
-    EXPECT_EQ(draw(11, 12, 13, 14, 15, 16, hostCallContext()), 0.0);
-    EXPECT_EQ(hostCalls.parval, plotParameterReads);
-    EXPECT_EQ(hostCalls.foreignContext, 0);
-    EXPECT_EQ(hostCalls.nodefunction, plotSamples);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(hostCalls.firstNode), plotNodeHandle);
+    HostCall call = smallPlot();
+    EXPECT_EQ(drawThroughPlugin(draw, call), 0.0);
+    EXPECT_EQ(call.parvalCalls, 9);
+    EXPECT_EQ(call.nodeCalls, 3 * 2);
+    EXPECT_EQ(call.strayCalls, 0);  // its own context, indices 1 to 9, the node it was given
 }
 
 TEST(ModuleLoad, GoodLoadShowsNoBoxAndBindsTheHostsFunctions) {
-    startBoxWatcher();
+    beginReadingMessageBoxes();
     HMODULE library = LoadLibraryA(pluginPath().c_str());
-    EXPECT_TRUE(stopBoxWatcher().empty());
+    EXPECT_TRUE(endReadingMessageBoxes().empty());
     ASSERT_NE(library, nullptr) << "error " << GetLastError();
     expectPlotDrawsThroughTheHost(library);
 
     // A thread starting and ending runs the binding twice more: no box, and the plot still
     // reaches the same host functions.
-    startBoxWatcher();
+    beginReadingMessageBoxes();
     std::thread([] {}).join();
-    EXPECT_TRUE(stopBoxWatcher().empty());
+    EXPECT_TRUE(endReadingMessageBoxes().empty());
     expectPlotDrawsThroughTheHost(library);
 
-    startBoxWatcher();
+    beginReadingMessageBoxes();
     EXPECT_TRUE(FreeLibrary(library));
-    EXPECT_TRUE(stopBoxWatcher().empty());
+    EXPECT_TRUE(endReadingMessageBoxes().empty());
 }
 
 #else
@@ -75,16 +80,18 @@ TEST(ModuleLoad, FailedLoadIsRefusedAfterTheSameBoxTwice) {
                                      ? "diffsign\nround\ninsertproxytaskalias4\n"
                                        "importednodefunction\nOnClick\nwordwrap\n"
                                      : allListedNames());
-    startBoxWatcher();
+    beginReadingMessageBoxes();
     SetLastError(0);
     HMODULE library = LoadLibraryA(pluginPath().c_str());
     const DWORD error = GetLastError();
-    const std::vector<std::string> boxes = stopBoxWatcher();
+    const std::vector<MessageBoxText> boxes = endReadingMessageBoxes();
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], expected);  // byte for byte
-    EXPECT_EQ(boxes[1], expected);
+    for (const MessageBoxText &box : boxes) {
+        EXPECT_EQ(box.caption, "Error Loading DLL");
+        EXPECT_EQ(box.text, expected);  // byte for byte
+    }
     EXPECT_EQ(GetModuleHandleA("mydll.dll"), nullptr);  // nothing of it stays loaded
 }
 

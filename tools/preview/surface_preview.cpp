@@ -2,20 +2,21 @@
 // evaluates f(x, y) and the nine plot parameters, lets it draw into an off-screen GL context set
 // up as a host's view, and writes the picture as a PNG. Errors are one line on standard error.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tools/preview/framebuffer.h"
-#include "tools/preview/host_calls.h"
-#include "tools/preview/offscreen.h"
+#include "hostsim/framebuffer.h"
+#include "hostsim/host_calls.h"
+#include "hostsim/host_view.h"
+#include "hostsim/offscreen_context.h"
+#include "hostsim/plugin.h"
+#include "hostsim/png_writer.h"
 #include "tools/preview/output_file.h"
-#include "tools/preview/plugin.h"
-#include "tools/preview/png_writer.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/surface_function.h"
-#include "tools/preview/view.h"
 
 namespace {
 
@@ -54,10 +55,11 @@ int main(int argc, char **argv) {
     }
     if (read.outcome == OptionsOutcome::error) return fail(kUsageError, read.text);
 
-    linkedlist node;
+    HostCall call;
     std::string error;
-    if (!compileSurfaceFunction(options.function, node.function, error))
-        return fail(kUsageError, error);
+    SurfaceFunction function;
+    if (!compileSurfaceFunction(options.function, function, error)) return fail(kUsageError, error);
+    call.node = function;
 
     PendingFile output;
     if (!openPendingFile(options.output, output, error)) return fail(kRunError, error);
@@ -76,23 +78,23 @@ int main(int argc, char **argv) {
         return fail(kRunError, error);
     }
 
-    std::vector<double> surface = sampledSurface(options, node.function);
+    std::vector<double> surface = sampledSurface(options, function);
     long notFinite = 0;
     for (size_t i = 2; i < surface.size(); i += 3)
         notFinite += !std::isfinite(surface[i]);
     const ViewMatrices view = computeView({options.azimuth, options.elevation, options.zScale,
                                            options.width, options.height, std::move(surface)});
 
-    PreviewCall call;
-    setPlotParameters(call, node, options.xMin, options.xMax, options.samplesX,
-                      options.subdivisionsX, options.yMin, options.yMax, options.samplesY,
-                      options.subdivisionsY);
+    // The node's handle is its address, as the host hands out its nodes.
+    setPlotParameters(call, reinterpret_cast<uintptr_t>(&call.node), options.xMin, options.xMax,
+                      options.samplesX, options.subdivisionsX, options.yMin, options.yMax,
+                      options.samplesY, options.subdivisionsY);
     Picture picture;
     bool drawn = renderPicture(
         options.width, options.height,
         [&] {
-            applyView(view, options.width, options.height);
-            drawThroughPlugin(plugin.draw, node, call);
+            applyView(view, {0, 0, options.width, options.height}, true);
+            drawThroughPlugin(plugin.draw, call);
         },
         picture, error);
     destroyOffscreenContext(context);
@@ -107,8 +109,8 @@ int main(int argc, char **argv) {
         drawn = false;
     } else if (drawn && call.strayCalls > 0) {
         error = "the plug-in \"" + plugin.path +
-                "\" called _parval or nodefunction with a context, node or index that it was "
-                "never given";
+                "\" called _parval or nodefunction with a context, index, node or argument that "
+                "it was never given";
         drawn = false;
     }
     if (drawn && notFinite > 0)

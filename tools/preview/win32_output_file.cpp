@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostsim/win32_system_message.h"
 #include "tools/preview/output_file.h"
-#include "tools/preview/win32_system_message.h"
 
 namespace {
 

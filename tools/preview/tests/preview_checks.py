@@ -185,12 +185,21 @@ def check_errors(arguments):
 
 # --- the picture -------------------------------------------------------------------------------
 
-FIXED_POINTS = [  # the plate's corners and the ends of the axes' and the letters' strokes
-    (0, 0, 0), (1, 0, 0), (0, 1, 0), (1, 1, 0), (0, 0, 1),
-    (1.1, 0.1, 0), (1.25, -0.1, 0), (1.1, -0.1, 0), (1.25, 0.1, 0),
-    (-0.075, 1.3, 0), (-0.075, 1.1, 0), (0.075, 1.3, 0),
-    (-0.075, 0, 1.3), (0.075, 0, 1.3), (-0.075, 0, 1.1), (0.075, 0, 1.1),
-]
+def plot_outline():
+    """The plate's corners and the ends of the axes' and the letters' strokes, from the one table
+    that the preview's view frames too (hostsim/plot_outline.h)."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+    with open(os.path.join(root, "hostsim", "plot_outline.h")) as f:
+        table = f.read().split("kPlotOutline[][3] = {", 1)[1].split("};", 1)[0]
+    number = r"\s*(-?[0-9.]+)\s*"
+    points = [tuple(float(v) for v in m)
+              for m in re.findall("{%s,%s,%s}" % (number, number, number), table)]
+    if not points:
+        fail("no points in hostsim/plot_outline.h")
+    return points
+
+
+FIXED_POINTS = plot_outline()
 
 
 def camera(azimuth, elevation, z_scale, width, height, surface):

@@ -1,0 +1,48 @@
+// The view that a host sets up before it calls the plug-in: a perspective camera that looks at
+// the plot from an azimuth and an elevation and frames all of it, one light, colour material,
+// depth test and, as the host is set, blending.
+#pragma once
+
+#include <vector>
+
+struct ViewRequest {
+    double azimuth;    // degrees; 0 looks along the plot's +y, positive turns the camera towards +x
+    double elevation;  // degrees above the plate
+    double zScale;     // scale of the vertical axis
+    int width;
+    int height;
+    // Points of the surface in the plot's model (x, y across the unit square, z the value), as
+    // triples: the picture is framed around them, the plate, the axes and the letters.
+    std::vector<double> surfacePoints;
+};
+
+// Column-major 4 x 4 matrices, as OpenGL takes them.
+struct ViewMatrices {
+    double projection[16];
+    double modelView[16];  // the frame that the plug-in draws in
+    double camera[16];     // the same without the vertical scale: the light is fixed in it
+};
+
+// The camera looks at the middle of the drawing from a distance that sets a moderate perspective;
+// the picture is then panned and zoomed so that the drawing fills most of it, centred.
+ViewMatrices computeView(const ViewRequest &request);
+
+// Where a point of the plot's model (x, y across the unit square, z the value) lands in the
+// picture: pixel column and row, row 0 at the top. The plug-in places model (x, y, z) at
+// (x, z, 1 - y) in the frame it is given.
+void projectModelPoint(const ViewMatrices &view, int width, int height, const double point[3],
+                       double &column, double &row);
+
+// A part of the framebuffer, in GL's window coordinates (x to the right, y upwards).
+struct Viewport {
+    int x, y, width, height;
+};
+
+// Makes the current GL context ready for the plug-in in `viewport`, whose size is the request's:
+// the viewport, that part cleared to the background and the far depth, the matrices (the
+// model-view one current), the light and the drawing state. With `blending` the plate's alpha
+// lets the surface below it show; without it, the plate covers it.
+void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending);
+
+// The picture's background colour.
+constexpr float kBackground[3] = {0.96f, 0.96f, 0.96f};

@@ -1,0 +1,54 @@
+// The plug-in's load-time report turned into one line of a host program's error.
+#include <vector>
+
+#include "hostsim/plugin_report.h"
+
+namespace {
+
+constexpr size_t kListedItems = 8;
+
+std::string trimmed(const std::string &line) {
+    const std::string::size_type first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+std::string oneLineReport(const std::string &caption, const std::string &text) {
+    std::vector<std::vector<std::string>> paragraphs(1);
+    std::string::size_type start = 0;
+    while (start <= text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = trimmed(text.substr(start, end - start));
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else {
+            paragraphs.back().push_back(line);
+        }
+        start = end + 1;
+    }
+    if (paragraphs.back().empty()) paragraphs.pop_back();
+
+    std::string joined;
+    for (const std::vector<std::string> &lines : paragraphs) {
+        if (!joined.empty()) joined += "; ";
+        bool listing = false;
+        size_t items = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (listing) {
+                if (items < kListedItems) joined += (items == 0 ? " " : ", ") + lines[i];
+                ++items;
+                continue;
+            }
+            if (i > 0) joined += " ";
+            joined += lines[i];
+            listing = lines[i].back() == ':';
+        }
+        if (items > kListedItems)
+            joined += " and " + std::to_string(items - kListedItems) + " more";
+    }
+    if (caption.empty()) return joined;
+    return joined.empty() ? caption : caption + ": " + joined;
+}
