@@ -71,7 +71,11 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
         goodAddressByName[hostRows[i].name] = goodAddresses.back();
     }
 
+    // At least this many plots, and more while fewer than kBindingsToOverlap bindings have ended
+    // during them: on a busy machine the binders may get little time while the plots run.
     constexpr int kPlots = 300;
+    constexpr int64_t kBindingsToOverlap = 8;
+    constexpr int kMostPlots = 100000;
     constexpr int kPlatformBinders = 3;
     std::atomic<bool> drawing{true};
     std::atomic<int64_t> bindings{0};
@@ -92,13 +96,15 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
 
     const int64_t rows = (kRows - 1) * kRowSubdivisions + 1;
     const int64_t columns = (kColumns - 1) * kColumnSubdivisions + 1;
+    int plotsDrawn = 0;
     int wholePlots = 0;
     int64_t bindingsDuringPlots = 0;
     std::thread drawer([&] {
         while (bindings.load() < 4)
             std::this_thread::yield();  // the binders are under way
         const int64_t before = bindings.load();
-        for (int k = 0; k < kPlots; ++k) {
+        for (; plotsDrawn < kMostPlots; ++plotsDrawn) {
+            if (plotsDrawn >= kPlots && bindings.load() - before >= kBindingsToOverlap) break;
             resetCheckingGl();
             parameterReads = 0;
             nodeCalls = 0;
@@ -116,7 +122,7 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
     for (auto &binder : binders)
         binder.join();
 
-    EXPECT_EQ(wholePlots, kPlots);
+    EXPECT_EQ(wholePlots, plotsDrawn);
     EXPECT_GT(bindingsDuringPlots, 0) << "no binding ended while the plots were drawn";
     EXPECT_EQ(failedBindings.load(), 0);
     EXPECT_EQ(reportsShown.load(), 0);
@@ -124,7 +130,7 @@ TEST(ConcurrentBinding, RebindingOnOtherThreadsLeavesEveryPlotWhole) {
     for (int i = 0; i < hostRowCount; ++i)
         EXPECT_EQ(hostSlots[i].load(), goodAddresses[static_cast<size_t>(i)]) << "row " << i + 1;
     EXPECT_EQ(testHeapLiveBlocks(), 0);
-    std::printf("%d plots drawn while %lld bindings ended\n", kPlots,
+    std::printf("%d plots drawn while %lld bindings ended\n", plotsDrawn,
                 static_cast<long long>(bindingsDuringPlots));
 }
 
