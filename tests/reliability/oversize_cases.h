@@ -4,6 +4,8 @@
 // one refuses what the 32-bit one could never hold); some still sample the node first.
 #pragma once
 
+#include <ostream>
+
 struct OversizeCase {
     const char *what;
     double columns, columnSubdivisions, rows, rowSubdivisions;
@@ -32,3 +34,8 @@ inline constexpr OversizeCase oversizeCases[] = {
     {"3 rows refined 2^30 times: 2^31 + 1 refined rows", 2, 1, 3, 1073741824.0, 6},
     {"2 rows refined 10^9 times: 10^9 rows of 16 bytes", 2, 1, 2, 1e9, 4},
 };
+
+// Names a case in GoogleTest's listing and failure messages.
+inline void PrintTo(const OversizeCase &c, std::ostream *out) {
+    *out << c.what;
+}

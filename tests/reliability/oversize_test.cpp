@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
 
 #include "hostlink/host_interface.h"
 #include "hostlink/host_table.h"
@@ -20,11 +19,6 @@
 #include "tests/reliability/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
 #include "tests/support/test_heap.h"
-
-// Names the case in GoogleTest's listing and failure messages.
-void PrintTo(const OversizeCase &c, std::ostream *out) {
-    *out << c.what;
-}
 
 namespace {
 
