@@ -15,11 +15,12 @@ constexpr int64_t kRowPointerBytes = 4;
 constexpr int64_t kBlockOverheadBytes = 8;
 constexpr int64_t kAddressSpaceBytes = int64_t{1} << 31;
 
-// Whether a grid of this size could ever be held by that DLL. The same figures serve every
-// build, so that all builds refuse the same requests: the 64-bit Linux build's heap overcommits
-// and would hand out blocks that sampling then fills until the host is killed, or fill its free
-// lists with millions of tiny rows before the address space says no. Constant time; rows and
-// columns are at least 1, and no product exceeds 2^62.
+// Whether a grid of this size could ever be held by that DLL. The same figures serve every build
+// (the 64-bit one's 8-byte pointers included), so that all builds refuse the same requests, and at
+// once: on 64-bit Linux the heap overcommits and would hand out blocks that sampling then fills
+// until the host is killed; on Windows millions of tiny rows would be allocated and released
+// again, for seconds, before the address space said no. Constant time; rows and columns are at
+// least 1, and no product exceeds 2^62.
 bool mayEverFit(int rows, int columns) {
     const int64_t rowBytes = columns * int64_t{sizeof(double)} + kBlockOverheadBytes;
     if (rowBytes > kAddressSpaceBytes) return false;
