@@ -1,6 +1,7 @@
 // Fuzzes the plot entry through a fuzzed host: the nine parameters of the call (any doubles, NaN
-// and infinities included; counts in the 32-bit range are folded small so that a run stays short),
-// the node's results, and a heap that fails at a fuzzed allocation. The GL is the checking one.
+// and infinities included; counts in the 32-bit range are folded, and halved until the drawn grid
+// is small enough that a run stays short), the node's results, and a heap that fails at a fuzzed
+// allocation. The GL is the checking one.
 // Every run checks what the host sees: the parameters read, each sample point evaluated once in
 // order with the given arguments, a drawing of the right size or none at all, the GL protocol
 // kept and both stacks balanced, 0.0 returned, and no block of the heap left allocated.
@@ -19,8 +20,12 @@
 
 namespace {
 
-constexpr int kMostSamples = 24;  // per direction, after folding
-constexpr int kMostSubdivisions = 8;
+// Per direction, after folding: long enough for lines and subdivisions beyond the blocks of 64
+// that the refinement works in.
+constexpr int kMostSamples = 1024;
+constexpr int kMostSubdivisions = 1024;
+// Values of the drawn grid (the refined one, or the sampled one), which bound a run's work.
+constexpr int64_t kMostDrawnValues = 1 << 12;
 
 // One call of the plot as the fuzzed host makes it.
 struct FuzzedCall {
@@ -45,6 +50,34 @@ double countParameter(FuzzedDataProvider &input, int most) {
     if (std::isfinite(value) && std::fabs(value) >= most && std::fabs(value) < 2147483648.0)
         return std::fmod(value, most);
     return value;
+}
+
+// The count that the plot draws with for a count parameter, or 0 when the plot refuses the value
+// (NaN, or a truncation above the 32-bit range). Values below the range get the lower bound.
+int64_t plotCount(double value, int lowerBound) {
+    if (!(value < 2147483648.0)) return 0;
+    const double truncated = std::trunc(value);
+    return truncated < lowerBound ? lowerBound : static_cast<int64_t>(truncated);
+}
+
+// Halves count parameters (p[3], p[4] along x, p[7], p[8] along y) until the drawn grid has at
+// most kMostDrawnValues values: in the longer direction, the subdivisions or the samples, whichever
+// is the greater count. A halved value keeps a fraction of its own.
+void boundDrawnGrid(double *p) {
+    for (;;) {
+        const int64_t columns = plotCount(p[3], 2), columnSubdivisions = plotCount(p[4], 1);
+        const int64_t rows = plotCount(p[7], 2), rowSubdivisions = plotCount(p[8], 1);
+        if (columns == 0 || columnSubdivisions == 0 || rows == 0 || rowSubdivisions == 0) return;
+        const int64_t drawnColumns = (columns - 1) * columnSubdivisions + 1;
+        const int64_t drawnRows = (rows - 1) * rowSubdivisions + 1;
+        if (drawnColumns * drawnRows <= kMostDrawnValues) return;
+        const bool alongX = drawnColumns >= drawnRows;
+        const int64_t samples = alongX ? columns : rows;
+        const int64_t subdivisions = alongX ? columnSubdivisions : rowSubdivisions;
+        double &halved =
+            subdivisions >= samples || samples == 2 ? p[alongX ? 4 : 8] : p[alongX ? 3 : 7];
+        halved /= 2;
+    }
 }
 
 // The count that the plot uses for a parameter whose truncation fits 32 bits, or false.
@@ -122,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     p[6] = fuzzedDouble(input);
     p[7] = countParameter(input, kMostSamples);
     p[8] = countParameter(input, kMostSubdivisions);
+    boundDrawnGrid(p);
     const int failAt = input.ConsumeIntegralInRange(0, 300);
     while (input.remaining_bytes() > 0 && call.nodeResults.size() < 64)
         call.nodeResults.push_back(fuzzedDouble(input));

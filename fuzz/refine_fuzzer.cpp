@@ -1,5 +1,6 @@
-// Fuzzes the grid refinement and the spline resamplers under it: small grids and lines of any
-// doubles, any subdivision counts that keep a run short, and a heap that fails at a fuzzed
+// Fuzzes the grid refinement and the spline resamplers under it: grids and lines of any doubles,
+// long enough, and subdivided often enough, to cross the blocks of 64 that the code works in, with
+// the output's size bounded so that a run stays short, and a heap that fails at a fuzzed
 // allocation. Every run checks the results against the properties that hold for any input and
 // ends with no block of the heap left allocated.
 #include <climits>
@@ -17,6 +18,28 @@
 namespace {
 
 using Line = std::vector<double>;
+
+// The most values that one resampled line or one refined grid may have: a run's work. A line of
+// up to 512 knots may still be subdivided 32 times.
+constexpr int64_t kMostOutputValues = 1 << 12;
+
+// Halves the counts (of at least 2) and subdivisions (of at least 1) of two directions until
+// (rows - 1) * rowSubdivisions + 1 by (columns - 1) * columnSubdivisions + 1 values are at most
+// kMostOutputValues: in the longer direction, the subdivisions or the count, whichever is greater.
+void boundOutput(int &rows, int &columns, int &rowSubdivisions, int &columnSubdivisions) {
+    for (;;) {
+        const int64_t outputRows = (rows - 1) * int64_t{rowSubdivisions} + 1;
+        const int64_t outputColumns = (columns - 1) * int64_t{columnSubdivisions} + 1;
+        if (outputRows * outputColumns <= kMostOutputValues) return;
+        const bool alongRows = outputColumns >= outputRows;
+        int &count = alongRows ? columns : rows;
+        int &subdivisions = alongRows ? columnSubdivisions : rowSubdivisions;
+        if (subdivisions >= count || count == 2)
+            subdivisions = subdivisions / 2 < 1 ? 1 : subdivisions / 2;
+        else
+            count = count / 2 < 2 ? 2 : count / 2;
+    }
+}
 
 bool allModerate(const Line &values) {
     for (double v : values)
@@ -49,8 +72,10 @@ void checkResampled(const double *samples, const Line &y, int s) {
 }
 
 void fuzzResample(FuzzedDataProvider &input) {
-    const int n = input.ConsumeIntegralInRange(2, 64);
-    const int s = input.ConsumeIntegralInRange(1, 64);
+    const int n = input.ConsumeIntegralInRange(2, 512);
+    int s = input.ConsumeIntegralInRange(1, 512);
+    if ((n - 1) * int64_t{s} + 1 > kMostOutputValues)
+        s = static_cast<int>((kMostOutputValues - 1) / (n - 1));
     const int failAt = input.ConsumeIntegralInRange(0, 7);
     Line y(n);
     for (double &v : y)
@@ -116,10 +141,11 @@ void fuzzResampleLines(FuzzedDataProvider &input) {
 }
 
 void fuzzRefine(FuzzedDataProvider &input) {
-    const int rows = input.ConsumeIntegralInRange(2, 9);
-    const int columns = input.ConsumeIntegralInRange(2, 9);
-    const int rowSubdivisions = input.ConsumeIntegralInRange(1, 12);
-    const int columnSubdivisions = input.ConsumeIntegralInRange(1, 12);
+    int rows = input.ConsumeIntegralInRange(2, 160);
+    int columns = input.ConsumeIntegralInRange(2, 160);
+    int rowSubdivisions = input.ConsumeIntegralInRange(1, 160);
+    int columnSubdivisions = input.ConsumeIntegralInRange(1, 160);
+    boundOutput(rows, columns, rowSubdivisions, columnSubdivisions);
     const int failAt = input.ConsumeIntegralInRange(0, 1100);
     std::vector<Line> values(rows, Line(columns));
     std::vector<double *> grid(rows);

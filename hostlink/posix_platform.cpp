@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "hostlink/platform.h"
 
@@ -35,11 +38,52 @@ void *hostProgramExport(void *program, const char *name) {
     return address;
 }
 
+namespace {
+
+// Writes `length` bytes to standard error's file descriptor, past the host's stdio stream, whose
+// buffer and error state stay as they are. A short write goes on with the rest; an error (a
+// reader that has gone among them) ends the report quietly.
+void writeToStandardError(const char *bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+}  // namespace
+
 // The caption, one line feed, then the text byte for byte. Nothing waits for the user here: an
 // ELF loader cannot refuse the library, which stays loaded and inert instead.
+//
+// The report must never end the host: when standard error is a pipe whose reader has gone, a write
+// raises SIGPIPE, whose default action ends the process. So SIGPIPE is blocked on this thread
+// around the writes, a SIGPIPE that they left pending is taken off again, and the thread's mask is
+// restored; the host's signal dispositions are never touched. A SIGPIPE that was already pending
+// before is the host's and stays pending.
 void reportBindingFailure(const char *text) {
     static const char caption[] = "Error Loading DLL\n";
-    std::fwrite(caption, 1, sizeof caption - 1, stderr);
-    std::fwrite(text, 1, std::strlen(text), stderr);
-    std::fflush(stderr);
+    const int savedErrno = errno;
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+
+    writeToStandardError(caption, sizeof caption - 1);
+    writeToStandardError(text, std::strlen(text));
+
+    if (!pendingBefore) {
+        const timespec noWait = {0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &noWait);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    errno = savedErrno;
 }

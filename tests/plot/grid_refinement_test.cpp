@@ -265,28 +265,24 @@ TEST(RefineGrid, FailureAtEachAllocationReleasesEverything) {
 }
 
 TEST(RefineGrid, RefusesDimensionsThatDoNotFit) {
-    // A refined count beyond INT_MAX, or a size in bytes beyond size_t (32 bits on Windows:
-    // columns * 8 wraps there first), is refused without asking the heap. Dimensions that fit
-    // are asked for; the heap is made to fail the first request here.
-    const bool narrowSize = sizeof(size_t) == 4;
-    const int widestCount =
-        static_cast<int>(std::min<uint64_t>(SIZE_MAX / sizeof(double), INT_MAX));
+    // A refined count beyond INT_MAX, or a refined grid that the 32-bit DLL could never hold
+    // (allocateGrid's limit of 2^31 bytes with row pointers and block headers), is refused
+    // without asking the heap, alike on every build. Dimensions that fit are asked for; the heap
+    // is made to fail the first request here.
     struct Case {
         int rowSubdivisions, columnSubdivisions;
         bool asked;
     };
-    std::vector<Case> cases = {
-        {1, INT_MAX, false},            // INT_MAX + 1 columns
-        {INT_MAX, 1, false},            // INT_MAX + 1 rows
-        {1, INT_MAX - 1, !narrowSize},  // INT_MAX columns
-        {INT_MAX - 1, 1, !narrowSize},  // INT_MAX rows
-        {1, widestCount - 1, true},     // the widest rows that size_t can measure
-        {widestCount - 1, 1, true},     // the longest columns that size_t can measure
+    const Case cases[] = {
+        {1, INT_MAX, false},      // INT_MAX + 1 columns
+        {INT_MAX, 1, false},      // INT_MAX + 1 rows
+        {1, INT_MAX - 1, false},  // INT_MAX columns
+        {INT_MAX - 1, 1, false},  // INT_MAX rows
+        {1, 134217725, true},     // 2 rows of 134217726 columns: exactly 2^31 bytes
+        {1, 134217726, false},    // 16 bytes more
+        {76695843, 1, true},      // 76695844 rows of 2 columns: 2^31 - 8 bytes
+        {76695844, 1, false},     // 28 bytes more
     };
-    if (narrowSize) {
-        cases.push_back({1, widestCount, false});
-        cases.push_back({widestCount, 1, false});
-    }
     const Rows values = {{1, 2}, {3, 4}};
     Grid input(values);
     for (const Case &c : cases) {

@@ -42,24 +42,48 @@ TEST(FreeGrid, PassesOverNullRows) {
     EXPECT_EQ(testHeapLiveBlocks(), 0);
 }
 
-TEST(AllocateGrid, RefusesCountsThatDoNotFitWithoutAskingTheHeap) {
+TEST(AllocateGrid, RefusesCountsBelowOneWithoutAskingTheHeap) {
     struct Case {
         int rows, columns;
     };
-    // INT_MAX columns of 8 bytes wrap a 32-bit size_t; INT_MAX row pointers do on a 32-bit build
-    // too. Neither may be computed with wrap-around, and a count below 1 is no grid at all.
     const Case cases[] = {{0, 4}, {4, 0}, {-1, 4}, {4, INT_MIN}};
     for (const Case &c : cases) {
         resetTestHeap();
         EXPECT_EQ(allocateGrid(c.rows, c.columns), nullptr) << c.rows << " x " << c.columns;
         EXPECT_EQ(testHeapAllocations(), 0);
     }
-    if (sizeof(size_t) == 4) {
-        const Case oversize[] = {{2, INT_MAX}, {INT_MAX, 2}, {2, 600000000}};
-        for (const Case &c : oversize) {
-            resetTestHeap();
-            EXPECT_EQ(allocateGrid(c.rows, c.columns), nullptr) << c.rows << " x " << c.columns;
-            EXPECT_EQ(testHeapAllocations(), 0);
-        }
+}
+
+TEST(AllocateGrid, RefusesGridsBeyondTheWindowsAddressSpaceOnEveryBuild) {
+    // A grid costs 4 bytes per row pointer, 8 per double and 8 per block (the pointer array and
+    // each row): 4r + 8 + r (8c + 8) bytes, of which at most 2^31 are accepted. An accepted grid
+    // asks the heap for its pointer array first; that request fails here, so that nothing large
+    // is ever allocated. A refused grid asks for nothing.
+    struct Case {
+        int rows, columns;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {1, 268435453, true},   // 2^31 - 4 bytes
+        {1, 268435454, false},  // 2^31 + 4
+        {2, 134217726, true},   // exactly 2^31
+        {2, 134217727, false},  // 2^31 + 16
+        {76695844, 2, true},    // 2^31 - 8
+        {76695845, 2, false},   // 2^31 + 20
+        {16383, 16383, true},   // 2^31 - 65532
+        {16384, 16383, false},
+        {16383, 16384, false},
+        {2, INT_MAX, false},  // rows of 16 GB; a 32-bit size_t would wrap
+        {INT_MAX, 2, false},
+        {INT_MAX, INT_MAX, false},  // 2^65 bytes: no product may wrap 64 bits
+        {100000001, 2, false},      // a 2 x 2 grid with 10^8 row subdivisions, refined
+        {65536, 65536, false},
+    };
+    for (const Case &c : cases) {
+        resetTestHeap();
+        failTestHeapAt(1);
+        EXPECT_EQ(allocateGrid(c.rows, c.columns), nullptr) << c.rows << " x " << c.columns;
+        EXPECT_EQ(testHeapAllocations(), c.accepted ? 1 : 0) << c.rows << " x " << c.columns;
+        EXPECT_EQ(testHeapLiveBlocks(), 0);
     }
 }

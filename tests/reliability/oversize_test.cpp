@@ -1,7 +1,8 @@
-// Requests beyond what a 32-bit process can hold, on the real 32-bit platform: byte sizes beyond
-// its address space, byte sizes that wrap its 32-bit size_t, refined counts just above 2^31. Each
-// function refuses them like an exhausted heap, without a crash and leaving nothing allocated; the
-// plot then draws nothing.
+// Requests beyond what a 32-bit process can hold: byte sizes beyond its address space, byte sizes
+// that wrap its 32-bit size_t, refined counts just above 2^31. Each function refuses them like an
+// exhausted heap, without a crash and leaving nothing allocated; the plot then draws nothing. The
+// plots are refused alike on every build; the single arrays and lines only on the 32-bit one,
+// where the heap itself says no.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,8 +19,6 @@
 #include "tests/reliability/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
 #include "tests/support/test_heap.h"
-
-static_assert(sizeof(void *) == 4, "these requests are oversize on a 32-bit platform only");
 
 namespace {
 
@@ -54,19 +53,25 @@ void failOnReport(const char *text) {
     ADD_FAILURE() << text;
 }
 
-TEST(OversizePlot, IsRefusedWithoutDrawingOrKeepingMemory) {
-    ASSERT_EQ(bindHostTable(&lookUpFakeHost, nullptr, &failOnReport), 1);
-    for (const OversizeCase &c : oversizeCases) {
-        SCOPED_TRACE(c.what);
-        currentCase = &c;
-        nodeCalls = 0;
-        resetTestHeap();
-        resetCheckingGl();
-        EXPECT_EQ(drawSplineFunction(0, 0, 0, 0, 0, 0, nullptr), 0.0);
-        EXPECT_EQ(nodeCalls, c.nodeCalls);
-        EXPECT_EQ(checkingGlCounts().calls, 0) << "something was drawn";
-        EXPECT_EQ(testHeapLiveBlocks(), 0);
+class OversizePlot : public testing::TestWithParam<OversizeCase> {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(bindHostTable(&lookUpFakeHost, nullptr, &failOnReport), 1);
     }
+};
+
+TEST_P(OversizePlot, IsRefusedWithoutDrawingOrKeepingMemory) {
+    const OversizeCase &c = GetParam();
+    SCOPED_TRACE(c.what);
+    currentCase = &c;
+    nodeCalls = 0;
+    resetTestHeap();
+    resetCheckingGl();
+    EXPECT_EQ(drawSplineFunction(0, 0, 0, 0, 0, 0, nullptr), 0.0);
+    EXPECT_EQ(nodeCalls, c.nodeCalls);
+    EXPECT_EQ(checkingGlCounts().calls, 0) << "something was drawn";
+    EXPECT_EQ(testHeapLiveBlocks(), 0);
+
     // The heap is whole afterwards: a small plot draws in full.
     const OversizeCase small{"small", 3, 2, 2, 1, 6};
     currentCase = &small;
@@ -76,7 +81,10 @@ TEST(OversizePlot, IsRefusedWithoutDrawingOrKeepingMemory) {
     EXPECT_EQ(nodeCalls, 6);
     EXPECT_EQ(checkingGlCounts().polygons, 4);
     EXPECT_TRUE(checkingGlClean());
+    EXPECT_EQ(testHeapLiveBlocks(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OversizePlot, testing::ValuesIn(oversizeCases));
 
 TEST(OversizeCounts, RefinedCountsAbove32BitsAreRefused) {
     struct Case {
@@ -91,6 +99,8 @@ TEST(OversizeCounts, RefinedCountsAbove32BitsAreRefused) {
             << c.count << " refined " << c.subdivisions << " times";
 }
 
+#if UINTPTR_MAX == UINT32_MAX
+// On the 32-bit platform only: a 64-bit process may well hold these arrays.
 TEST(OversizeAllocation, ArraysAndGridsBeyondTheAddressSpaceAreRefused) {
     resetTestHeap();
     EXPECT_EQ(allocateDoubles(300000000), nullptr);  // 2.4 GB: the heap says no
@@ -149,5 +159,6 @@ TEST(OversizeAllocation, ResamplingAndRefinementBeyondTheAddressSpaceAreRefused)
         EXPECT_EQ(testHeapLiveBlocks(), 0);
     }
 }
+#endif
 
 }  // namespace
