@@ -11,11 +11,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "tests/support/host_calls.h"
+#include "hostsim/host_calls.h"
 
 namespace {
-
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *);
 
 bool pipeSignalPending() {
     sigset_t pending;
@@ -70,9 +68,10 @@ TEST(ClosedStandardError, TheReportNeitherEndsTheHostNorChangesItsSignals) {
         // Inert: the failed binding leaves the plot without host or OpenGL calls.
         auto draw = reinterpret_cast<DrawSplineFunction>(dlsym(library, "drawSplineFunction"));
         ASSERT_NE(draw, nullptr);
-        resetHostCalls();
-        EXPECT_EQ(draw(0, 0, 0, 0, 0, 0, hostCallContext()), 0.0);
-        EXPECT_EQ(hostCalls.parval, 0);
+        HostCall call;
+        EXPECT_EQ(drawThroughPlugin(draw, call), 0.0);
+        EXPECT_EQ(call.parvalCalls, 0);
+        EXPECT_EQ(hostCallsOutsidePlots(), 0);
         ASSERT_EQ(dlclose(library), 0);
         ASSERT_EQ(dlopen(MYDLL_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
             << "still loaded: the next case would not bind and report again";

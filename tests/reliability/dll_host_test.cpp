@@ -17,13 +17,12 @@
 #include <string>
 
 #include "hostlink/host_interface.h"
+#include "hostsim/draw_spline_function.h"
 #include "plot/gl_entry_points.h"
 #include "tests/reliability/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
 
 namespace {
-
-using DrawSplineFunction = double (*)(int, int, int, int, int, int, void *);
 
 // Parameters 1 to 9 of the plot that the host asks for; the call context points here.
 struct HostCall {
