@@ -12,7 +12,8 @@ rm -rf "$downloads" "$dest"
 mkdir -p "$downloads"
 cd "$downloads"
 
-versions=$(apt-cache showsrc --only-source "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -rVu)
+versions=$({ apt-cache showsrc --only-source "$package" 2>/dev/null || true; } |
+  sed -n 's/^Version: //p' | sort -rVu)
 if [ -z "$versions" ]; then
   echo "fetch_debian_source: apt knows no source package $package; tools/install-deps.sh adds the deb-src entry" >&2
   exit 1
@@ -22,7 +23,7 @@ for version in $versions; do
   if apt-get source -q --download-only "$package=$version" >apt-get.log 2>&1; then
     # apt has checked the files against the archive's signed lists; dpkg-source's warning that it
     # cannot check the .dsc's own signature (no keyring of Debian's developers) is expected.
-    dpkg-source -x "${package}_${version#*:}.dsc" "$dest"
+    dpkg-source --no-copy -x "${package}_${version#*:}.dsc" "$dest"
     echo "$version" >"$dest/.debian-version"
     cd / && rm -rf "$downloads"
     exit 0

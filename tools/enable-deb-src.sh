@@ -97,7 +97,8 @@ if ! has_deb_src; then
 fi
 
 # A new entry, or one whose lists were never fetched: apt-cache knows no source package yet.
-if ! apt-cache showsrc --only-source muparser 2>/dev/null | grep -q '^Package:'; then
+known=$(apt-cache showsrc --only-source muparser 2>/dev/null || true)
+if ! grep -q '^Package:' <<<"$known"; then
   echo "enable-deb-src: reading the source package lists"
   run_as_root apt-get update -q
 fi
