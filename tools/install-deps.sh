@@ -19,6 +19,10 @@ packages=(
   libmuparser-dev libcli11-dev libpng-dev python3
 )
 
+# The Windows build cross-builds Debian's source packages of muparser and libpng1.6
+# (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng MinGW's zlib.
+packages+=(dpkg-dev libz-mingw-w64-dev)
+
 run_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -45,3 +49,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   run_as_root apt-get update -q
   run_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# ...and a deb-src entry, which apt-get source reads.
+"$(dirname "$0")/enable-deb-src.sh"

@@ -1,0 +1,91 @@
+# The libraries that the Windows build takes from Debian, which ships them built for Linux only:
+# muparser and libpng1.6, the latter against MinGW's zlib (libz-mingw-w64-dev). Does nothing
+# for other targets.
+#
+# When the build folder is configured, each is fetched as Debian's source package with
+# apt-get source (Debian's patches applied), cross-built as a static library with this build's
+# toolchain and floating-point options, and installed into a prefix in the build folder. The
+# usual find_package calls then give the same targets as on Linux:
+#   find_package(muparser CONFIG REQUIRED)   muparser::muparser
+#   find_package(PNG REQUIRED)               PNG::PNG (and ZLIB::ZLIB, the static libz.a)
+# A library already installed with the same build settings is not fetched or built again; a
+# fresh build folder takes the newest version that the deb-src lists offer.
+if(NOT WIN32)
+    return()
+endif()
+
+set(WINDOWS_DEPENDENCIES_PREFIX "${PROJECT_BINARY_DIR}/windows-dependencies")
+set(_windows_dependencies_work "${PROJECT_BINARY_DIR}/windows-dependencies-build")
+
+# The project's own options (cmake/compile_options.cmake): muparser's arithmetic must round as
+# the project's does.
+get_directory_property(_windows_dependencies_options COMPILE_OPTIONS)
+list(JOIN _windows_dependencies_options " " _windows_dependencies_flags)
+
+# MinGW's zlib comes as libz.a and an import library; the programs link everything statically.
+set(ZLIB_USE_STATIC_LIBS ON)
+
+# _windows_dependency(<Debian source package> [CMAKE_ARGS <arguments of its configure>...])
+function(_windows_dependency package)
+    cmake_parse_arguments(arg "" "" "CMAKE_ARGS" ${ARGN})
+    set(work "${_windows_dependencies_work}/${package}")
+    set(stamp "${WINDOWS_DEPENDENCIES_PREFIX}/${package}.settings")
+    set(settings
+        -G "${CMAKE_GENERATOR}"
+        -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+        -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_C_FLAGS=${_windows_dependencies_flags}"
+        "-DCMAKE_CXX_FLAGS=${_windows_dependencies_flags}"
+        -DCMAKE_INSTALL_PREFIX=${WINDOWS_DEPENDENCIES_PREFIX}
+        -DCMAKE_INSTALL_LIBDIR=lib
+        ${arg_CMAKE_ARGS})
+    if(EXISTS "${stamp}")
+        file(READ "${stamp}" built_with)
+        if(built_with STREQUAL "${settings}")
+            return()
+        endif()
+    endif()
+
+    message(STATUS "Windows dependencies: fetching Debian's source package ${package}")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    execute_process(
+        COMMAND "${PROJECT_SOURCE_DIR}/cmake/fetch_debian_source.sh" ${package} "${work}/source"
+        RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "Windows dependencies: could not fetch Debian's source package ${package}")
+    endif()
+    file(STRINGS "${work}/source/.debian-version" version)
+
+    message(STATUS "Windows dependencies: cross-building ${package} ${version}")
+    foreach(step IN ITEMS configure build)
+        if(step STREQUAL "configure")
+            set(command "${CMAKE_COMMAND}" -S "${work}/source" -B "${work}/build" ${settings})
+        else()
+            set(command "${CMAKE_COMMAND}" --build "${work}/build" --target install)
+        endif()
+        execute_process(COMMAND ${command}
+            OUTPUT_FILE "${work}/${step}.log" ERROR_FILE "${work}/${step}.log"
+            RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "Windows dependencies: the ${step} step of ${package} failed; see ${work}/${step}.log")
+        endif()
+    endforeach()
+    file(WRITE "${stamp}" "${settings}")
+endfunction()
+
+_windows_dependency(muparser CMAKE_ARGS
+    -DBUILD_SHARED_LIBS=OFF -DENABLE_OPENMP=OFF -DENABLE_SAMPLES=OFF -DBUILD_TESTING=OFF)
+
+find_package(ZLIB REQUIRED)
+_windows_dependency(libpng1.6 CMAKE_ARGS
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+    -DZLIB_LIBRARY=${ZLIB_LIBRARY} -DZLIB_INCLUDE_DIR=${ZLIB_INCLUDE_DIR})
+
+# The prefix lies under a find root, so the toolchain's search (inside the MinGW root only)
+# takes it as it is.
+list(APPEND CMAKE_FIND_ROOT_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
+find_package(muparser CONFIG REQUIRED)
+find_package(PNG REQUIRED)
