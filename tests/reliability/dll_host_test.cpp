@@ -14,7 +14,7 @@
 
 #include "hostlink/host_interface.h"
 #include "plot/gl_entry_points.h"
-#include "tests/reliability/checking_gl.h"
+#include "tests/support/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
 
 namespace {
