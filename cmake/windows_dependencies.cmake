@@ -19,8 +19,7 @@ set(_windows_dependencies_work "${PROJECT_BINARY_DIR}/windows-dependencies-build
 
 # The project's own options (cmake/compile_options.cmake): muparser's arithmetic must round as
 # the project's does.
-get_directory_property(_windows_dependencies_options COMPILE_OPTIONS)
-list(JOIN _windows_dependencies_options " " _windows_dependencies_flags)
+list(JOIN PROJECT_FLOAT_OPTIONS " " _windows_dependencies_flags)
 
 # MinGW's zlib comes as libz.a and an import library; the programs link everything statically.
 set(ZLIB_USE_STATIC_LIBS ON)

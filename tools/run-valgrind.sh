@@ -3,6 +3,7 @@
 # use of an uninitialised value or leaked block (definite, indirect or possible) fails the test.
 # The suppressions in tools/valgrind.supp say what each hides and why.
 #   tools/run-valgrind.sh [BUILD_DIR (build)] [ctest options, such as -L unit]
+# Runs as many tests at once as VALGRIND_JOBS, else CTEST_PARALLEL_LEVEL, else processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,8 @@ options+=" --fair-sched=yes"
 logs="$build/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
 status=0
-ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure -j "${VALGRIND_JOBS:-8}" \
+ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure \
+  -j "${VALGRIND_JOBS:-${CTEST_PARALLEL_LEVEL:-$(nproc)}}" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite MemoryCheckCommandOptions="$options" \
   "$@" || status=$?

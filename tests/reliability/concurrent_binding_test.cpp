@@ -17,7 +17,7 @@
 #include "hostlink/host_table.h"
 #include "hostlink/platform.h"
 #include "plot/plot_entry.h"
-#include "tests/reliability/checking_gl.h"
+#include "tests/support/checking_gl.h"
 #include "tests/support/test_heap.h"
 
 namespace {

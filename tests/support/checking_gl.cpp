@@ -1,7 +1,7 @@
 // Counting, protocol-checking definitions of the OpenGL 1.1 entry points that the plot calls,
 // declared through the plot's own GL header so that they carry the names and the calling
 // convention that the renderer's calls link to (and, on Windows, that an import table expects).
-#include "tests/reliability/checking_gl.h"
+#include "tests/support/checking_gl.h"
 
 #include "plot/gl_entry_points.h"
 
