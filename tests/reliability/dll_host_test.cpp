@@ -19,7 +19,7 @@
 #include "hostlink/host_interface.h"
 #include "hostsim/draw_spline_function.h"
 #include "plot/gl_entry_points.h"
-#include "tests/reliability/checking_gl.h"
+#include "tests/support/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
 
 namespace {
@@ -183,6 +183,10 @@ class DllHost : public testing::Test {
             ASSERT_TRUE(redirectImport(library, r.dll, r.function, r.replacement))
                 << "mydll.dll imports " << r.function << " from " << r.dll;
     }
+
+    // The DLL stays loaded to the end of the process, whose exit frees the DLL's own blocks on
+    // this thread: from here on every call passes straight through, unchecked.
+    static void TearDownTestSuite() { dllHeap.drawingThread = 0; }
 
     static HMODULE library;
     static DrawSplineFunction draw;
