@@ -16,6 +16,7 @@
 #include "tests/support/expected_binding_text.h"
 #include "tests/support/host_box_watcher.h"
 #include "tests/support/host_calls.h"
+#include "tests/support/saved_report.h"
 
 #if MODULE_LOAD_VARIANT == 1
 // Differs from row 805's name in letter case only.
@@ -51,7 +52,9 @@ void expectPlotDrawsThroughTheHost(HMODULE library) {
 TEST(ModuleLoad, GoodLoadShowsNoBoxAndBindsTheHostsFunctions) {
     startBoxWatcher();
     HMODULE library = LoadLibraryA(pluginPath().c_str());
-    EXPECT_TRUE(stopBoxWatcher().empty());
+    const std::vector<std::string> boxes = stopBoxWatcher();
+    EXPECT_TRUE(boxes.empty());
+    saveReportWhenAsked(boxes.empty() ? "" : boxes[0]);
     ASSERT_NE(library, nullptr) << "error " << GetLastError();
     expectPlotDrawsThroughTheHost(library);
 
@@ -82,6 +85,7 @@ TEST(ModuleLoad, FailedLoadIsRefusedAfterTheSameBoxTwice) {
     const std::vector<std::string> boxes = stopBoxWatcher();
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    saveReportWhenAsked(boxes.empty() ? "" : boxes[0]);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], expected);  // byte for byte
     EXPECT_EQ(boxes[1], expected);
