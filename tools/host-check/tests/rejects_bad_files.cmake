@@ -1,7 +1,8 @@
 # host-check on files that it cannot check: each must give exit status 2, nothing on standard
 # output and one line on standard error. The files are made in WORK_DIR: an empty file, a text
 # file, and copies of each of HOSTS cut short at a few lengths (within the headers, half way, one
-# byte short). NOT_PROGRAMS are complete executables of the right kind that are not programs.
+# byte short), removed again when all pass. NOT_PROGRAMS are complete executables of the right
+# kind that are not programs (the plug-in itself).
 #   cmake -DHOST_CHECK=... -DWORK_DIR=... -DHOSTS=a;b -DNOT_PROGRAMS=c;d -P this
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -34,3 +35,4 @@ endforeach()
 if(failures)
     message(FATAL_ERROR "host-check accepted or mishandled a file it cannot check:\n${failures}")
 endif()
+file(REMOVE_RECURSE "${WORK_DIR}")  # the cut copies of large programs
