@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
   libmuparser-dev libcli11-dev libpng-dev python3
+  # host-check: reading Windows and ELF executables
+  liblief-dev
 )
 
 # The Windows build cross-builds Debian's source packages of muparser and libpng1.6

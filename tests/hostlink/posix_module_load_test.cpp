@@ -19,6 +19,7 @@
 
 #include "hostsim/host_calls.h"
 #include "tests/support/expected_binding_text.h"
+#include "tests/support/saved_report.h"
 
 extern int hostGlCalls;
 
@@ -89,6 +90,7 @@ TEST(ModuleLoad, BindsAtLoadAndDrawsOnlyWhenEveryNameWasFound) {
         standardErrorOf([&library] { library = dlopen(MYDLL_PATH, RTLD_NOW | RTLD_LOCAL); });
     ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_EQ(report, expectedReport());  // byte for byte
+    saveReportWhenAsked(report);
 
     auto draw = reinterpret_cast<DrawSplineFunction>(dlsym(library, "drawSplineFunction"));
     ASSERT_NE(draw, nullptr);

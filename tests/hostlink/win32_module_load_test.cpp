@@ -16,6 +16,7 @@
 #include "hostsim/host_calls.h"
 #include "hostsim/win32_message_boxes.h"
 #include "tests/support/expected_binding_text.h"
+#include "tests/support/saved_report.h"
 
 #if MODULE_LOAD_VARIANT == 1
 // Differs from row 805's name in letter case only.
@@ -56,7 +57,9 @@ void expectPlotDrawsThroughTheHost(HMODULE library) {
 TEST(ModuleLoad, GoodLoadShowsNoBoxAndBindsTheHostsFunctions) {
     beginReadingMessageBoxes();
     HMODULE library = LoadLibraryA(pluginPath().c_str());
-    EXPECT_TRUE(endReadingMessageBoxes().empty());
+    const std::vector<MessageBoxText> boxes = endReadingMessageBoxes();
+    EXPECT_TRUE(boxes.empty());
+    saveReportWhenAsked(boxes.empty() ? "" : boxes[0].text);
     ASSERT_NE(library, nullptr) << "error " << GetLastError();
     expectPlotDrawsThroughTheHost(library);
 
@@ -87,6 +90,7 @@ TEST(ModuleLoad, FailedLoadIsRefusedAfterTheSameBoxTwice) {
     const std::vector<MessageBoxText> boxes = endReadingMessageBoxes();
     EXPECT_EQ(library, nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    saveReportWhenAsked(boxes.empty() ? "" : boxes[0].text);
     ASSERT_EQ(boxes.size(), 2u);
     for (const MessageBoxText &box : boxes) {
         EXPECT_EQ(box.caption, "Error Loading DLL");
