@@ -12,11 +12,16 @@
 
 namespace {
 
+// A column touches one cache line and one page of every row it passes, and a long column more
+// pages than the processor keeps translations for. So the gather runs from the last knot row to
+// the first and the scatter from the first row to the last: each starts on the rows that the one
+// before it touched last, whose translations and lines are still at hand.
+
 // scratch[i] = output[i * rowSubdivisions][column] for every input row i: the knots of one output
 // column, read through the row pointers from the knot rows.
 void gatherColumn(double *const *output, int rows, int rowSubdivisions, int column,
                   double *scratch) {
-    for (int i = 0; i < rows; ++i)
+    for (int i = rows - 1; i >= 0; --i)
         scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][column];
 }
 
