@@ -28,6 +28,7 @@
 #include "plot/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/spline_formulas.h"
 
 namespace {
 
@@ -104,31 +105,13 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
 }
 
 // The resampling written as its steps read: the forward sweep, the back substitution, then the
-// pieces with each t formed where it is used. The same bits as resampleSpline.
+// pieces with each t formed where it is used; with resampleSpline's heap calls.
 double *plainResample(const double *y, const SplineFactors *factors, int s) {
     const int n = factors->pointCount;
-    const double *m = factors->multipliers;
-    const double *p = factors->pivots;
     double *r = allocateDoubles(n);
     double *D = allocateDoubles(n);
     double *result = allocateDoubles(static_cast<int64_t>(n - 1) * s + 1);
-    r[0] = (y[1] - y[0]) * 3.0;
-    for (int i = 1; i <= n - 2; ++i)
-        r[i] = (y[i + 1] - y[i - 1]) * 3.0 - m[i - 1] * r[i - 1];
-    r[n - 1] = (y[n - 1] - y[n - 2]) * 3.0 - m[n - 2] * r[n - 2];
-    D[n - 1] = r[n - 1] / p[n - 1];
-    for (int i = n - 2; i >= 0; --i)
-        D[i] = (r[i] - D[i + 1]) / p[i];
-    for (int i = 0; i <= n - 2; ++i) {
-        const double y0 = y[i], y1 = y[i + 1], D0 = D[i], D1 = D[i + 1];
-        const double c2 = (y1 - y0) * 3.0 - 2.0 * D0 - D1;
-        const double c3 = (y0 - y1) * 2.0 + D0 + D1;
-        for (int j = 0; j < s; ++j) {
-            const double t = static_cast<double>(j) / s;
-            result[static_cast<size_t>(i) * s + j] = ((c3 * t + c2) * t + D0) * t + y0;
-        }
-    }
-    result[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    resampleByTheFormulas(y, *factors, s, r, D, result);
     heapRelease(r);
     heapRelease(D);
     return result;

@@ -13,6 +13,7 @@
 
 #include "plot/heap.h"
 #include "tests/support/expected_heap_calls.h"
+#include "tests/support/spline_formulas.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 
@@ -47,30 +48,12 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
     return result;
 }
 
-// The resampling of one line written straight from its formulas, one operation at a time.
+// The resampling of one line written straight from its formulas.
 std::vector<double> textbookResample(const std::vector<double> &y, const SplineFactors &factors,
                                      int s) {
-    const int n = static_cast<int>(y.size());
-    const double *m = factors.multipliers;
-    const double *p = factors.pivots;
-    std::vector<double> r(n), D(n), samples(static_cast<size_t>(n - 1) * s + 1);
-    r[0] = (y[1] - y[0]) * 3.0;
-    for (int i = 1; i <= n - 2; ++i)
-        r[i] = (y[i + 1] - y[i - 1]) * 3.0 - m[i - 1] * r[i - 1];
-    r[n - 1] = (y[n - 1] - y[n - 2]) * 3.0 - m[n - 2] * r[n - 2];
-    D[n - 1] = r[n - 1] / p[n - 1];
-    for (int i = n - 2; i >= 0; --i)
-        D[i] = (r[i] - D[i + 1]) / p[i];
-    for (int i = 0; i <= n - 2; ++i) {
-        const double y0 = y[i], y1 = y[i + 1], D0 = D[i], D1 = D[i + 1];
-        const double c2 = (y1 - y0) * 3.0 - 2.0 * D0 - D1;
-        const double c3 = (y0 - y1) * 2.0 + D0 + D1;
-        for (int j = 0; j < s; ++j) {
-            const double t = static_cast<double>(j) / static_cast<double>(s);
-            samples[static_cast<size_t>(i) * s + j] = ((c3 * t + c2) * t + D0) * t + y0;
-        }
-    }
-    samples[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    const size_t n = y.size();
+    std::vector<double> r(n), D(n), samples((n - 1) * s + 1);
+    resampleByTheFormulas(y.data(), factors, s, r.data(), D.data(), samples.data());
     return samples;
 }
 
