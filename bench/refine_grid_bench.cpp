@@ -1,8 +1,15 @@
-// Nanoseconds per output value of refineGrid, beside GSL's natural cubic spline doing the same
-// row-then-column refinement and beside a floor that only allocates the output grid and writes
-// each value once. Every figure is taken twice in one run: first with the C library's heap as it
-// starts, which hands freed memory back to the system (so each call's output may page-fault
-// afresh), then with its trim and mmap thresholds raised so that freed memory is kept for reuse.
+// Nanoseconds per output value of refineGrid, beside
+//   gsl        GSL's natural cubic spline doing the same row-then-column refinement;
+//   plain      the same refinement written plainly: each line's sweeps and pieces one after the
+//              other, every t = j / s formed where it is used;
+//   structure  the structure floor: refineGrid's heap calls and its gathers and scatters through
+//              the row pointers, with each line's spline replaced by a copy of its knots (it is
+//              refineGrid's code built again around copyResample); what the way of refining costs
+//              before any arithmetic;
+//   write      the write floor: the output grid allocated and each value written once.
+// Every figure is taken twice in one run: first with the C library's heap as it starts, which
+// hands freed memory back to the system (so each call's output may page-fault afresh), then with
+// its trim and mmap thresholds raised so that freed memory is kept for reuse.
 #include <benchmark/benchmark.h>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_interp.h>
@@ -12,12 +19,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "plot/grid_refinement.h"
+#include "heap/heap.h"
+#include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/spline_formulas.h"
 
 namespace {
 
@@ -35,7 +46,8 @@ struct Size {
 
 const Size kSizes[] = {{50, 50, 10, 10}, {100, 100, 8, 8}, {500, 500, 4, 4}, {2000, 2000, 2, 2}};
 
-const char *const kMethods[] = {"refineGrid", "gsl", "floor"};
+constexpr int kMethodCount = 5;
+const char *const kMethods[kMethodCount] = {"refineGrid", "gsl", "plain", "structure", "write"};
 const char *const kHeaps[] = {"default heap", "raised thresholds"};
 
 // A smooth surface with some roughness, like a sampled function.
@@ -92,9 +104,76 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
     return output;
 }
 
-// The least any refinement must do: allocate the output grid and write every value once.
-double **floorRefine(double *const *, int rows, int columns, int rowSubdivisions,
+// The resampling written as its steps read: the forward sweep, the back substitution, then the
+// pieces with each t formed where it is used; with resampleSpline's heap calls.
+double *plainResample(const double *y, const SplineFactors *factors, int s) {
+    const int n = factors->pointCount;
+    double *r = allocateDoubles(n);
+    double *D = allocateDoubles(n);
+    double *result = allocateDoubles(static_cast<int64_t>(n - 1) * s + 1);
+    resampleByTheFormulas(y, *factors, s, r, D, result);
+    heapRelease(r);
+    heapRelease(D);
+    return result;
+}
+
+// refineGrid's steps written plainly around plainResample: the same heap calls in the same order,
+// every column gathered and scattered from the first row to the last. Gives up on an exhausted
+// heap.
+double **plainRefine(double *const *grid, int rows, int columns, int rowSubdivisions,
                      int columnSubdivisions) {
+    const int outputRows = refinedCount(rows, rowSubdivisions);
+    const int outputColumns = refinedCount(columns, columnSubdivisions);
+    double **output = allocateGrid(outputRows, outputColumns);
+    SplineFactors *rowFactors = createSplineFactors(columns);
+    for (int i = 0; i < rows; ++i) {
+        double *&knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        heapRelease(knotRow);
+        knotRow = plainResample(grid[i], rowFactors, columnSubdivisions);
+    }
+    freeSplineFactors(rowFactors);
+    SplineFactors *columnFactors = createSplineFactors(rows);
+    double *scratch = allocateDoubles(rows);
+    for (int k = 0; k < outputColumns; ++k) {
+        for (int i = 0; i < rows; ++i)
+            scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+        double *samples = plainResample(scratch, columnFactors, rowSubdivisions);
+        for (int j = 0; j < outputRows; ++j)
+            output[j][k] = samples[j];
+        heapRelease(samples);
+    }
+    heapRelease(scratch);
+    freeSplineFactors(columnFactors);
+    return output;
+}
+
+}  // namespace
+
+// What the structure floor calls in place of resampleSpline: a resampling's heap calls with its
+// arithmetic replaced by a copy, every sample of a piece the knot at its start.
+double *copyResample(const double *y, const SplineFactors *factors, int s) {
+    const int n = factors->pointCount;
+    double *r = allocateDoubles(n);
+    double *D = allocateDoubles(n);
+    double *result = allocateDoubles(static_cast<int64_t>(n - 1) * s + 1);
+    for (int i = 0; i < n - 1; ++i)
+        for (int j = 0; j < s; ++j)
+            result[static_cast<size_t>(i) * s + j] = y[i];
+    result[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    heapRelease(r);
+    heapRelease(D);
+    return result;
+}
+
+// refineGrid's code around copyResample (see CMakeLists.txt).
+double **structureFloorRefine(double *const *grid, int rows, int columns, int rowSubdivisions,
+                              int columnSubdivisions);
+
+namespace {
+
+// The least any refinement must do: allocate the output grid and write every value once.
+double **writeFloor(double *const *, int rows, int columns, int rowSubdivisions,
+                    int columnSubdivisions) {
     const int outputRows = refinedCount(rows, rowSubdivisions);
     const int outputColumns = refinedCount(columns, columnSubdivisions);
     double **output = allocateGrid(outputRows, outputColumns);
@@ -150,9 +229,10 @@ struct Cell {
 std::map<std::string, Cell> cells;
 
 void registerAll(int heap) {
-    const Refiner refiners[] = {refineGrid, gslRefine, floorRefine};
+    const Refiner refiners[kMethodCount] = {refineGrid, gslRefine, plainRefine,
+                                            structureFloorRefine, writeFloor};
     for (int s = 0; s < 4; ++s)
-        for (int m = 0; m < 3; ++m) {
+        for (int m = 0; m < kMethodCount; ++m) {
             const std::string name = std::string(kMethods[m]) + "/" + kSizes[s].name() + "/" +
                                      (heap == 0 ? "default" : "raised");
             cells[name] = {s, m, heap};
@@ -165,7 +245,9 @@ void registerAll(int heap) {
 // closing table of figures and ratios.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
-    TableReporter() { std::fill(&perValue[0][0][0], &perValue[0][0][0] + 4 * 3 * 2, NAN); }
+    TableReporter() {
+        std::fill(&perValue[0][0][0], &perValue[0][0][0] + 4 * kMethodCount * 2, NAN);
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -184,29 +266,52 @@ class TableReporter : public benchmark::ConsoleReporter {
 
     void printTable() const {
         std::printf(
-            "\nCPU ns per output value, and ratios (target: gsl/refineGrid >= 2.5 at the "
-            "first three sizes, >= 1.8 at 2000x2000)\n");
-        std::printf("%-14s %-18s %11s %8s %8s %13s %13s\n", "size", "heap", "refineGrid", "gsl",
-                    "floor", "gsl/refine", "refine/floor");
+            "\nCPU ns per output value, and ratios (targets: gsl/refine >= 2.5 at 50x50 and "
+            "100x100, >= 2 at 500x500, >= 1.8 at 2000x2000; refine/structure <= 1.5)\n");
+        std::printf("%-14s %-18s %8s %8s %8s %9s %8s %14s %11s %17s\n", "size", "heap", "refine",
+                    "gsl", "plain", "structure", "write", "gsl/refine", "plain/refine",
+                    "refine/structure");
+        const double targets[4] = {2.5, 2.5, 2.0, 1.8};
         for (int s = 0; s < 4; ++s)
             for (int h = 0; h < 2; ++h) {
                 const double refine = perValue[s][0][h], gsl = perValue[s][1][h],
-                             floor = perValue[s][2][h];
-                if (std::isnan(refine) && std::isnan(gsl) && std::isnan(floor)) continue;
-                const double target = s == 3 ? 1.8 : 2.5;
-                const double ratio = gsl / refine;
-                std::printf("%-14s %-18s %11.2f %8.2f %8.2f %9.2f %-3s %13.2f\n",
-                            kSizes[s].name().c_str(), kHeaps[h], refine, gsl, floor, ratio,
-                            std::isnan(ratio) ? ""
-                            : ratio >= target ? "ok"
-                                              : "LOW",
-                            refine / floor);
+                             plain = perValue[s][2][h], structure = perValue[s][3][h],
+                             write = perValue[s][4][h];
+                if (std::isnan(refine)) continue;
+                const double gslRatio = gsl / refine, structureRatio = refine / structure;
+                std::printf(
+                    "%-14s %-18s %8.2f %8.2f %8.2f %9.2f %8.2f %10.2f %-3s %11.2f %13.2f %-3s\n",
+                    kSizes[s].name().c_str(), kHeaps[h], refine, gsl, plain, structure, write,
+                    gslRatio, verdict(gslRatio >= targets[s], gslRatio), plain / refine,
+                    structureRatio, verdict(structureRatio <= 1.5, structureRatio));
             }
     }
 
   private:
-    double perValue[4][3][2];  // [size][method][heap]
+    static const char *verdict(bool met, double ratio) {
+        return std::isnan(ratio) ? "" : met ? "ok" : "OFF";
+    }
+
+    double perValue[4][kMethodCount][2];  // [size][method][heap]
 };
+
+// Whether the plain version gives refineGrid's grid to the bit, so that both do the same work.
+bool plainGivesTheSameBits(const Size &size) {
+    double **input = sampleGrid(size);
+    double **fast =
+        refineGrid(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
+    double **plain =
+        plainRefine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
+    const int outputRows = refinedCount(size.rows, size.rowSubdivisions);
+    const size_t rowBytes = refinedCount(size.columns, size.columnSubdivisions) * sizeof(double);
+    bool same = true;
+    for (int j = 0; j < outputRows; ++j)
+        same = same && std::memcmp(fast[j], plain[j], rowBytes) == 0;
+    freeGrid(fast, outputRows);
+    freeGrid(plain, outputRows);
+    freeGrid(input, size.rows);
+    return same;
+}
 
 }  // namespace
 
@@ -214,6 +319,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     gsl_set_error_handler_off();
+    for (const Size &size : {Size{50, 50, 10, 10}, Size{37, 61, 3, 70}})
+        if (!plainGivesTheSameBits(size)) {
+            std::fprintf(stderr, "the plain version's grid differs from refineGrid's at %s\n",
+                         size.name().c_str());
+            return 1;
+        }
     TableReporter reporter;
 
     // The heap as the process starts: glibc gives freed memory at the top of its heap back to

@@ -1,6 +1,6 @@
-// Fuzzes the grid refinement and the spline resamplers under it: grids and lines of any doubles,
-// long enough, and subdivided often enough, to cross the blocks of 64 that the code works in, with
-// the output's size bounded so that a run stays short, and a heap that fails at a fuzzed
+// Fuzzes the grid refinement and the spline resampler under it: grids and lines of any doubles,
+// longer than 64 and subdivided more than 64 times, with the output's size bounded so that a run
+// stays short, and a heap that fails at a fuzzed
 // allocation. Every run checks the results against the properties that hold for any input and
 // ends with no block of the heap left allocated.
 #include <climits>
@@ -97,47 +97,6 @@ void fuzzResample(FuzzedDataProvider &input) {
     }
     if (factors != nullptr) freeSplineFactors(factors);
     require(testHeapLiveBlocks() == 0, "the spline left blocks allocated");
-}
-
-// Several lines resampled side by side must give, line for line, the bits that one line at a
-// time gives, and must leave nothing allocated when the heap fails under them.
-void fuzzResampleLines(FuzzedDataProvider &input) {
-    const int n = input.ConsumeIntegralInRange(2, 24);
-    const int s = input.ConsumeIntegralInRange(1, 16);
-    const int lineCount = input.ConsumeIntegralInRange(1, 9);
-    const int failAt = input.ConsumeIntegralInRange(0, 30);
-    std::vector<Line> lines(lineCount, Line(n));
-    std::vector<const double *> knots(lineCount);
-    for (int l = 0; l < lineCount; ++l) {
-        for (double &v : lines[l])
-            v = fuzzedDouble(input);
-        knots[l] = lines[l].data();
-    }
-
-    resetTestHeap();
-    SplineFactors *factors = createSplineFactors(n);
-    require(factors != nullptr, "a spline record");
-    const int64_t before = testHeapAllocations();
-    std::vector<double *> results(lineCount, nullptr);
-    failTestHeapAt(failAt);
-    const bool resampled = resampleSplines(knots.data(), lineCount, factors, s, results.data());
-    const bool failed = failAt > 0 && testHeapAllocations() - before >= failAt;
-    failTestHeapAt(0);
-
-    require(resampled != failed, "the lines are resampled unless an allocation failed");
-    if (resampled) {
-        for (int l = 0; l < lineCount; ++l) {
-            checkResampled(results[l], lines[l], s);
-            double *alone = resampleSpline(knots[l], factors, s);
-            require(alone != nullptr, "resampling one line for the check");
-            for (int64_t j = 0; j < (int64_t{n} - 1) * s + 1; ++j)
-                require(sameBits(results[l][j], alone[j]), "side by side as one at a time");
-            heapRelease(alone);
-            heapRelease(results[l]);
-        }
-    }
-    freeSplineFactors(factors);
-    require(testHeapLiveBlocks() == 0, "resampling lines left blocks allocated");
 }
 
 void fuzzRefine(FuzzedDataProvider &input) {
@@ -250,9 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         case 1:
             fuzzResample(input);
-            break;
-        case 2:
-            fuzzResampleLines(input);
             break;
         default:
             fuzzRefine(input);

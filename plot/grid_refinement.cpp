@@ -12,52 +12,23 @@
 
 namespace {
 
-// The column pass gathers, resamples and scatters blocks of neighbouring output columns, so
-// that it visits each row once per block instead of once per column: on large grids those
-// visits, a cache line and a page per row, are what the pass costs. A block is at most this
-// many columns wide...
-constexpr int kColumnBlock = 64;
-// ...and holds at most this many bytes of column resamplings at once (one column, if a single
-// column is longer). Held memory returns to the heap together when a block is done; kept well
-// below the C library's default trim threshold (128 KiB), it is reused by the next block instead
-// of being handed back to the system and faulted in afresh.
-constexpr int64_t kBlockBytes = 64 << 10;
+// A column touches one cache line and one page of every row it passes, and a long column more
+// pages than the processor keeps translations for. So the gather runs from the last knot row to
+// the first and the scatter from the first row to the last: each starts on the rows that the one
+// before it touched last, whose translations and lines are still at hand.
 
-// The transpositions below move tiles of this many knot rows at a time.
-constexpr int kTileRows = 8;
-
-// How many output columns the column pass takes at once.
-int columnBlockWidth(int outputRows, int outputColumns) {
-    int64_t width = kBlockBytes / (static_cast<int64_t>(outputRows) * sizeof(double));
-    if (width > kColumnBlock) width = kColumnBlock;
-    if (width > outputColumns) width = outputColumns;
-    return width < 1 ? 1 : static_cast<int>(width);
+// scratch[i] = output[i * rowSubdivisions][column] for every input row i: the knots of one output
+// column, read through the row pointers from the knot rows.
+void gatherColumn(double *const *output, int rows, int rowSubdivisions, int column,
+                  double *scratch) {
+    for (int i = rows - 1; i >= 0; --i)
+        scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][column];
 }
 
-// knots[b * rows + i] = output[i * rowSubdivisions][first + b] for b < count: the knot-row values
-// of `count` output columns, each column's knots contiguous.
-void gatherColumns(double *const *output, int rows, int rowSubdivisions, int first, int count,
-                   double *knots) {
-    for (int tile = 0; tile < rows; tile += kTileRows) {
-        const int tileRows = rows - tile < kTileRows ? rows - tile : kTileRows;
-        const double *source[kTileRows];
-        for (int i = 0; i < tileRows; ++i)
-            source[i] = output[static_cast<size_t>(tile + i) * rowSubdivisions] + first;
-        for (int b = 0; b < count; ++b) {
-            double *column = knots + static_cast<size_t>(b) * rows + tile;
-            for (int i = 0; i < tileRows; ++i)
-                column[i] = source[i][b];
-        }
-    }
-}
-
-// output[j][first + b] = columns[b][j] for every output row j and b < count.
-void scatterColumns(double *const *columns, int count, double **output, int outputRows, int first) {
-    for (int j = 0; j < outputRows; ++j) {
-        double *target = output[j] + first;
-        for (int b = 0; b < count; ++b)
-            target[b] = columns[b][j];
-    }
+// output[j][column] = samples[j] for every output row j, the knot rows included.
+void scatterColumn(const double *samples, double *const *output, int outputRows, int column) {
+    for (int j = 0; j < outputRows; ++j)
+        output[j][column] = samples[j];
 }
 
 }  // namespace
@@ -97,40 +68,32 @@ double **refineGrid(double *const *grid, int rows, int columns, int rowSubdivisi
     }
     freeSplineFactors(rowFactors);
 
-    // Column pass: every output column through the knot rows that the row pass wrote. The
-    // gathering array holds the knots of one block of columns.
+    // Column pass: every output column through the knot rows that the row pass wrote, one
+    // column's resampling allocated, scattered and released before the next is resampled.
     SplineFactors *columnFactors = createSplineFactors(rows);
     if (columnFactors == nullptr) {
         freeGrid(output, outputRows);
         return nullptr;
     }
-    const int blockWidth = columnBlockWidth(outputRows, outputColumns);
-    double *knots = allocateDoubles(static_cast<int64_t>(blockWidth) * rows);
-    if (knots == nullptr) {
+    double *scratch = allocateDoubles(rows);
+    if (scratch == nullptr) {
         freeGrid(output, outputRows);
         freeSplineFactors(columnFactors);
         return nullptr;
     }
-    // One resampling per output column, allocated in column order; a block's resamplings are
-    // held until the block is scattered, then released in the same order.
-    const double *blockKnots[kColumnBlock];
-    double *resampled[kColumnBlock];
-    for (int first = 0; first < outputColumns; first += blockWidth) {
-        const int count = outputColumns - first < blockWidth ? outputColumns - first : blockWidth;
-        gatherColumns(output, rows, rowSubdivisions, first, count, knots);
-        for (int b = 0; b < count; ++b)
-            blockKnots[b] = knots + static_cast<size_t>(b) * rows;
-        if (!resampleSplines(blockKnots, count, columnFactors, rowSubdivisions, resampled)) {
+    for (int k = 0; k < outputColumns; ++k) {
+        gatherColumn(output, rows, rowSubdivisions, k, scratch);
+        double *samples = resampleSpline(scratch, columnFactors, rowSubdivisions);
+        if (samples == nullptr) {
             freeGrid(output, outputRows);
             freeSplineFactors(columnFactors);
-            heapRelease(knots);
+            heapRelease(scratch);
             return nullptr;
         }
-        scatterColumns(resampled, count, output, outputRows, first);
-        for (int b = 0; b < count; ++b)
-            heapRelease(resampled[b]);
+        scatterColumn(samples, output, outputRows, k);
+        heapRelease(samples);
     }
-    heapRelease(knots);
+    heapRelease(scratch);
     freeSplineFactors(columnFactors);
     return output;
 }

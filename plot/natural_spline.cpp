@@ -37,91 +37,42 @@ inline void evaluatePiece(double y0, double y1, double D0, double D1, const doub
     if (j < steps) piece[j] = ((c3 * t[j] + c2) * t[j] + D0) * t[j] + y0;
 }
 
-// Lines resampled in lockstep: the sweeps of one line are chains of dependent operations (a
-// division in each step of the substitution), and independent lines fill each other's waits.
-constexpr int kLockstepLines = 4;
-
-// The scratch arrays and the result of one line.
-struct LineArrays {
-    double *r;       // right-hand side, eliminated
-    double *D;       // knot derivatives
-    double *result;  // the samples
-};
-
-// Solves and samples L lines of n knots y[l] with the factors (m, p) into lines[l], exactly as
-// one line on its own: every value goes through the same operations in the same order.
-template <int L>
-void resampleInLockstep(const double *const *y, const LineArrays *lines, const double *m,
-                        const double *p, int n, int s) {
+// Solves for the knot derivatives D of the line y of n knots with the factors (m, p), and samples
+// its pieces s times each into result[0 ... (n - 1) s - 1]; r receives the eliminated right-hand
+// side. The first chunk of steps of every interval is evaluated inside the back substitution, as
+// soon as the derivatives at both of its ends are known: those samples fill the time that each
+// division waits for the one before.
+void solveAndSample(const double *y, const double *m, const double *p, int n, int s, double *r,
+                    double *D, double *result) {
     // Forward sweep: the right-hand side built and eliminated in one pass.
-    double previous[L];
-    for (int l = 0; l < L; ++l) {
-        previous[l] = (y[l][1] - y[l][0]) * 3.0;
-        lines[l].r[0] = previous[l];
-    }
+    double previous = (y[1] - y[0]) * 3.0;
+    r[0] = previous;
     for (int i = 1; i < n - 1; ++i) {
-        const double multiplier = m[i - 1];
-        for (int l = 0; l < L; ++l) {
-            const double ri = (y[l][i + 1] - y[l][i - 1]) * 3.0 - multiplier * previous[l];
-            lines[l].r[i] = ri;
-            previous[l] = ri;
-        }
+        previous = (y[i + 1] - y[i - 1]) * 3.0 - m[i - 1] * previous;
+        r[i] = previous;
     }
-    for (int l = 0; l < L; ++l)
-        lines[l].r[n - 1] = (y[l][n - 1] - y[l][n - 2]) * 3.0 - m[n - 2] * previous[l];
+    r[n - 1] = (y[n - 1] - y[n - 2]) * 3.0 - m[n - 2] * previous;
 
-    // Back substitution, with the first steps of every interval evaluated as soon as the
-    // derivatives at both of its ends are known: the pieces fill the time that each division
-    // waits for the one before.
     double t[kParameterChunk];
     const int steps = s < kParameterChunk ? s : kParameterChunk;
     formParameters(0, steps, s, t);
-    double next[L];
-    for (int l = 0; l < L; ++l) {
-        next[l] = lines[l].r[n - 1] / p[n - 1];
-        lines[l].D[n - 1] = next[l];
-    }
+    double next = r[n - 1] / p[n - 1];
+    D[n - 1] = next;
     for (int i = n - 2; i >= 0; --i) {
-        const double pivot = p[i];
-        const size_t offset = static_cast<size_t>(i) * s;
-        for (int l = 0; l < L; ++l) {
-            const double Di = (lines[l].r[i] - next[l]) / pivot;
-            lines[l].D[i] = Di;
-            evaluatePiece(y[l][i], y[l][i + 1], Di, next[l], t, steps, lines[l].result + offset);
-            next[l] = Di;
-        }
+        const double Di = (r[i] - next) / p[i];
+        D[i] = Di;
+        evaluatePiece(y[i], y[i + 1], Di, next, t, steps, result + static_cast<size_t>(i) * s);
+        next = Di;
     }
 
     // Steps beyond the first chunk, for long subdivisions.
     for (int first = kParameterChunk; first < s; first += kParameterChunk) {
         const int chunk = s - first < kParameterChunk ? s - first : kParameterChunk;
         formParameters(first, chunk, s, t);
-        for (int l = 0; l < L; ++l) {
-            const double *knots = y[l];
-            const double *D = lines[l].D;
-            for (int i = 0; i < n - 1; ++i)
-                evaluatePiece(knots[i], knots[i + 1], D[i], D[i + 1], t, chunk,
-                              lines[l].result + static_cast<size_t>(i) * s + first);
-        }
+        for (int i = 0; i < n - 1; ++i)
+            evaluatePiece(y[i], y[i + 1], D[i], D[i + 1], t, chunk,
+                          result + static_cast<size_t>(i) * s + first);
     }
-
-    // The last sample is the last knot, copied.
-    const size_t last = static_cast<size_t>(n - 1) * s;
-    for (int l = 0; l < L; ++l)
-        lines[l].result[last] = y[l][n - 1];
-}
-
-// The lockstep resampler for 1 ... kLockstepLines lines.
-using LockstepResampler = void (*)(const double *const *, const LineArrays *, const double *,
-                                   const double *, int, int);
-constexpr LockstepResampler kLockstep[kLockstepLines] = {
-    resampleInLockstep<1>, resampleInLockstep<2>, resampleInLockstep<3>, resampleInLockstep<4>};
-
-// Releases one line's arrays: the right-hand side, then the derivatives, then the result.
-void releaseLine(const LineArrays &line) {
-    heapRelease(line.r);
-    heapRelease(line.D);
-    heapRelease(line.result);
 }
 
 }  // namespace
@@ -165,48 +116,34 @@ void freeSplineFactors(SplineFactors *factors) {
     heapRelease(factors);
 }
 
-bool resampleSplines(const double *const *knots, int lineCount, const SplineFactors *factors,
-                     int subdivisions, double **results) {
+double *resampleSpline(const double *knots, const SplineFactors *factors, int subdivisions) {
     const int n = factors->pointCount;
     const int s = subdivisions;
     // The result length, and with it its size in bytes, must fit the 32-bit counts and size_t;
     // the scratch arrays are never longer than the result.
     const int64_t length = static_cast<int64_t>(n - 1) * s + 1;
     if (length > INT32_MAX || static_cast<uint64_t>(length) > SIZE_MAX / sizeof(double))
-        return false;
+        return nullptr;
 
-    for (int first = 0; first < lineCount; first += kLockstepLines) {
-        const int count = lineCount - first < kLockstepLines ? lineCount - first : kLockstepLines;
-        // Each line's arrays, in line order: the right-hand side, the derivatives, the result.
-        LineArrays lines[kLockstepLines];
-        for (int l = 0; l < count; ++l) {
-            LineArrays &line = lines[l];
-            line.r = allocateDoubles(n);
-            line.D = line.r == nullptr ? nullptr : allocateDoubles(n);
-            line.result = line.D == nullptr ? nullptr : allocateDoubles(length);
-            if (line.result == nullptr) {
-                heapRelease(line.r);
-                heapRelease(line.D);
-                for (int held = 0; held < l; ++held)
-                    releaseLine(lines[held]);
-                for (int done = 0; done < first; ++done)
-                    heapRelease(results[done]);
-                return false;
-            }
-        }
-
-        kLockstep[count - 1](knots + first, lines, factors->multipliers, factors->pivots, n, s);
-
-        for (int l = 0; l < count; ++l) {
-            heapRelease(lines[l].r);
-            heapRelease(lines[l].D);
-            results[first + l] = lines[l].result;
-        }
+    double *r = allocateDoubles(n);
+    if (r == nullptr) return nullptr;
+    double *D = allocateDoubles(n);
+    if (D == nullptr) {
+        heapRelease(r);
+        return nullptr;
     }
-    return true;
-}
+    double *result = allocateDoubles(length);
+    if (result == nullptr) {
+        heapRelease(r);
+        heapRelease(D);
+        return nullptr;
+    }
 
-double *resampleSpline(const double *knots, const SplineFactors *factors, int subdivisions) {
-    double *result;
-    return resampleSplines(&knots, 1, factors, subdivisions, &result) ? result : nullptr;
+    solveAndSample(knots, factors->multipliers, factors->pivots, n, s, r, D, result);
+    // The last sample is the last knot, copied.
+    result[length - 1] = knots[n - 1];
+
+    heapRelease(r);
+    heapRelease(D);
+    return result;
 }

@@ -21,14 +21,7 @@ void freeSplineFactors(SplineFactors *factors);
 // The spline through `knots` (factors->pointCount values) sampled `subdivisions` (>= 1) times per
 // interval: a new heap array of (pointCount - 1) * subdivisions + 1 doubles that the caller
 // releases with heapRelease (directly or as a row of a value grid), or null when the heap is
-// exhausted or that length does not fit a 32-bit count.
+// exhausted or that length does not fit a 32-bit count. Asks the heap for the right-hand side (n
+// doubles), the derivatives (n doubles) and the result, in that order, and releases the first
+// two before it returns; on a failure it releases what it got, in the order it got it.
 double *resampleSpline(const double *knots, const SplineFactors *factors, int subdivisions);
-
-// resampleSpline for `lineCount` (>= 1) lines of factors->pointCount knots at once: results[l]
-// receives the resampling of knots[l], bit for bit what resampleSpline gives for that line. The
-// lines' heap arrays are allocated in line order, each line's as resampleSpline allocates them,
-// and a few lines are computed side by side, which is faster than one after the other. Returns
-// false when the heap is exhausted or the length does not fit; then nothing that the call
-// allocated is left and results[] holds nothing to release.
-bool resampleSplines(const double *const *knots, int lineCount, const SplineFactors *factors,
-                     int subdivisions, double **results);

@@ -15,6 +15,7 @@
 #include "heap/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/expected_heap_calls.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 
@@ -165,9 +166,8 @@ TEST(RefineGrid, MatchesRowThenColumnResamplingBitForBit) {
     struct Case {
         int rows, columns, rowSubdivisions, columnSubdivisions;
     };
-    // Odd widths and single subdivisions in either direction, small and large lines; columns
-    // taken in blocks as wide as the column length allows (64, 5 and 1 wide here), with a
-    // partial last block.
+    // Odd widths and single subdivisions in either direction, small and large lines, and
+    // subdivisions beyond the 64 steps that a piece is sampled in at once.
     const Case cases[] = {{5, 4, 3, 2},    {2, 2, 1, 5},     {2, 9, 4, 1},   {7, 2, 2, 2},
                           {3, 31, 5, 3},   {40, 35, 1, 2},   {33, 19, 2, 1}, {17, 17, 8, 8},
                           {64, 70, 3, 4},  {101, 13, 2, 11}, {9, 200, 6, 2}, {2, 5, 1637, 3},
@@ -239,11 +239,46 @@ TEST(RefineGrid, NonFiniteSampleSpoilsAllButTheLastRowAndColumn) {
     }
 }
 
-TEST(RefineGrid, FailureAtEachAllocationReleasesEverything) {
+TEST(RefineGrid, HeapCallsOfTheTwoPassesWrittenOut) {
+    // The plot's 2 rows of 3 refined (3, 1): a 4 x 3 grid. Sizes in bytes; P is a row pointer.
+    const size_t P = sizeof(double *), F = sizeof(SplineFactors);
+    auto A = [](int64_t block, size_t bytes) { return HeapCall{HeapCall::Allocate, block, bytes}; };
+    auto R = [](int64_t block) { return HeapCall{HeapCall::Release, block, 0}; };
+    const std::vector<HeapCall> expected = {
+        A(1, 4 * P), A(2, 24),  A(3, 24),  A(4, 24),  A(5, 24),         // allocateGrid(4, 3)
+        A(6, 16),    A(7, 24),  A(8, F),                                // F1 for lines of 3
+        R(2),        A(9, 24),  A(10, 24), A(11, 24), R(9),     R(10),  // row 0 replaced
+        R(5),        A(12, 24), A(13, 24), A(14, 24), R(12),    R(13),  // row 3 replaced
+        R(6),        R(7),      R(8),                                   // F1 released
+        A(15, 8),    A(16, 16), A(17, F),                               // F2 for lines of 2
+        A(18, 16),                                                      // the scratch column of 2
+        A(19, 16),   A(20, 16), A(21, 32), R(19),     R(20),    R(21),  // column 0
+        A(22, 16),   A(23, 16), A(24, 32), R(22),     R(23),    R(24),  // column 1
+        A(25, 16),   A(26, 16), A(27, 32), R(25),     R(26),    R(27),  // column 2
+        R(18),       R(15),     R(16),     R(17),                       // scratch, then F2
+        R(11),       R(3),      R(4),      R(14),     R(1),             // the caller's freeGrid
+    };
+    Grid input({{-10, -9.75, -9}, {10, 10.25, 11}});
+    const std::vector<HeapCall> calls = recordHeapCalls([&] {
+        double **output = refineGrid(input.cells, 2, 3, 3, 1);
+        ASSERT_NE(output, nullptr);
+        freeGrid(output, 4);
+    });
+    expectSameHeapCalls(calls, expected);
+
+    ExpectedHeap model;
+    expectFreeGrid(model, expectRefineGrid(model, 2, 3, 3, 1));
+    expectSameHeapCalls(model.calls, expected);
+}
+
+TEST(RefineGrid, HeapCallsAtEveryFailureReleaseEverythingInOrder) {
+    // Each run, with no failure and with each allocation failing, makes the heap calls of the two
+    // passes and of the release ladder of the step that failed, and leaves nothing allocated.
     struct Case {
         int rows, columns, rowSubdivisions, columnSubdivisions;
     };
-    const Case cases[] = {{3, 4, 2, 3}, {2, 2, 1, 4}, {5, 3, 3, 1}};
+    const Case cases[] = {{2, 3, 3, 1},  {5, 4, 3, 2}, {2, 2, 1, 3}, {2, 2, 3, 1},
+                          {15, 8, 2, 2}, {3, 4, 2, 3}, {2, 2, 1, 4}, {5, 3, 3, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns) + " by " +
                      std::to_string(c.rowSubdivisions) + "x" +
@@ -251,16 +286,21 @@ TEST(RefineGrid, FailureAtEachAllocationReleasesEverything) {
         const Rows values = randomRows(c.rows, c.columns, 5);
         Grid input(values);
         const int outputRows = (c.rows - 1) * c.rowSubdivisions + 1;
-        const int outputColumns = (c.columns - 1) * c.columnSubdivisions + 1;
-        const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
-            double **output =
-                refineGrid(input.cells, c.rows, c.columns, c.rowSubdivisions, c.columnSubdivisions);
-            if (output == nullptr) return false;
-            freeGrid(output, outputRows);
-            return true;
-        });
-        // The output grid, F1, three per row, F2, the gathering array, three per output column.
-        EXPECT_EQ(allocations, (1 + outputRows) + 3 + 3 * c.rows + 3 + 1 + 3 * outputColumns);
+        expectHeapCallsAtEveryFailure(
+            [&] {
+                double **output = refineGrid(input.cells, c.rows, c.columns, c.rowSubdivisions,
+                                             c.columnSubdivisions);
+                if (output == nullptr) return false;
+                freeGrid(output, outputRows);
+                return true;
+            },
+            [&](int64_t failing) {
+                ExpectedHeap heap(failing);
+                const ExpectedGrid output = expectRefineGrid(
+                    heap, c.rows, c.columns, c.rowSubdivisions, c.columnSubdivisions);
+                if (output.pointers != 0) expectFreeGrid(heap, output);
+                return heap.calls;
+            });
     }
 }
 

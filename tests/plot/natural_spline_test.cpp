@@ -8,9 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "heap/heap.h"
+#include "tests/support/expected_heap_calls.h"
+#include "tests/support/spline_formulas.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 
@@ -45,30 +48,12 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
     return result;
 }
 
-// The resampling of one line written straight from its formulas, one operation at a time.
+// The resampling of one line written straight from its formulas.
 std::vector<double> textbookResample(const std::vector<double> &y, const SplineFactors &factors,
                                      int s) {
-    const int n = static_cast<int>(y.size());
-    const double *m = factors.multipliers;
-    const double *p = factors.pivots;
-    std::vector<double> r(n), D(n), samples(static_cast<size_t>(n - 1) * s + 1);
-    r[0] = (y[1] - y[0]) * 3.0;
-    for (int i = 1; i <= n - 2; ++i)
-        r[i] = (y[i + 1] - y[i - 1]) * 3.0 - m[i - 1] * r[i - 1];
-    r[n - 1] = (y[n - 1] - y[n - 2]) * 3.0 - m[n - 2] * r[n - 2];
-    D[n - 1] = r[n - 1] / p[n - 1];
-    for (int i = n - 2; i >= 0; --i)
-        D[i] = (r[i] - D[i + 1]) / p[i];
-    for (int i = 0; i <= n - 2; ++i) {
-        const double y0 = y[i], y1 = y[i + 1], D0 = D[i], D1 = D[i + 1];
-        const double c2 = (y1 - y0) * 3.0 - 2.0 * D0 - D1;
-        const double c3 = (y0 - y1) * 2.0 + D0 + D1;
-        for (int j = 0; j < s; ++j) {
-            const double t = static_cast<double>(j) / static_cast<double>(s);
-            samples[static_cast<size_t>(i) * s + j] = ((c3 * t + c2) * t + D0) * t + y0;
-        }
-    }
-    samples[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    const size_t n = y.size();
+    std::vector<double> r(n), D(n), samples((n - 1) * s + 1);
+    resampleByTheFormulas(y.data(), factors, s, r.data(), D.data(), samples.data());
     return samples;
 }
 
@@ -139,15 +124,24 @@ TEST(CreateSplineFactors, LastPivotRoundsTheNextRecurrenceValueBeforeSubtracting
     }
 }
 
-TEST(CreateSplineFactors, FailureAtEachAllocationReleasesWhatItGot) {
-    // multipliers, pivots, the record.
-    const int64_t allocations = expectCleanFailureAtEveryAllocation([] {
-        SplineFactors *factors = createSplineFactors(6);
-        if (factors == nullptr) return false;
-        freeSplineFactors(factors);
-        return true;
-    });
-    EXPECT_EQ(allocations, 3);
+TEST(CreateSplineFactors, FailureAtEachAllocationReleasesWhatItGotInOrder) {
+    // multipliers, pivots, the record; released in that order too.
+    for (int n : {2, 6}) {
+        SCOPED_TRACE(n);
+        expectHeapCallsAtEveryFailure(
+            [n] {
+                SplineFactors *factors = createSplineFactors(n);
+                if (factors == nullptr) return false;
+                freeSplineFactors(factors);
+                return true;
+            },
+            [n](int64_t failing) {
+                ExpectedHeap heap(failing);
+                const ExpectedFactors factors = expectCreateSplineFactors(heap, n);
+                if (factors.record != 0) expectFreeSplineFactors(heap, factors);
+                return heap.calls;
+            });
+    }
 }
 
 TEST(ResampleSpline, WorkedExamples) {
@@ -217,18 +211,46 @@ TEST(ResampleSpline, NonFiniteKnotSpoilsEverySampleButTheCopiedLast) {
     }
 }
 
-TEST(ResampleSpline, FailureAtEachAllocationReleasesWhatItGot) {
+TEST(ResampleSpline, AllocatesRightHandSideDerivativesAndResultAndReleasesTheFirstTwo) {
     Factors factors(12);
     ASSERT_NE(factors.record, nullptr);
     std::vector<double> knots(12, 1.0);
-    // The right-hand side, the derivatives and the result.
-    const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
-        double *samples = resampleSpline(knots.data(), factors.record, 4);
-        if (samples == nullptr) return false;
-        heapRelease(samples);
-        return true;
-    });
-    EXPECT_EQ(allocations, 3);
+    double *samples = nullptr;
+    const std::vector<HeapCall> calls =
+        recordHeapCalls([&] { samples = resampleSpline(knots.data(), factors.record, 4); });
+    // r and D of 12 doubles, the result of 11 * 4 + 1; then r and D released, the result kept.
+    const std::vector<HeapCall> expected = {{HeapCall::Allocate, 1, 96},
+                                            {HeapCall::Allocate, 2, 96},
+                                            {HeapCall::Allocate, 3, 360},
+                                            {HeapCall::Release, 1, 0},
+                                            {HeapCall::Release, 2, 0}};
+    expectSameHeapCalls(calls, expected);
+    heapRelease(samples);
+}
+
+TEST(ResampleSpline, FailureAtEachAllocationReleasesWhatItGotInOrder) {
+    struct Case {
+        int n, s;
+    };
+    for (const Case c : {Case{12, 4}, Case{2, 1}, Case{3, 70}}) {
+        SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
+        Factors factors(c.n);
+        ASSERT_NE(factors.record, nullptr);
+        std::vector<double> knots(c.n, 1.0);
+        expectHeapCallsAtEveryFailure(
+            [&] {
+                double *samples = resampleSpline(knots.data(), factors.record, c.s);
+                if (samples == nullptr) return false;
+                heapRelease(samples);
+                return true;
+            },
+            [&](int64_t failing) {
+                ExpectedHeap heap(failing);
+                const int64_t samples = expectResampleSpline(heap, c.n, c.s);
+                if (samples != 0) heap.release(samples);
+                return heap.calls;
+            });
+    }
 }
 
 TEST(ResampleSpline, RefusesResultLengthsThatDoNotFit) {
@@ -260,74 +282,35 @@ TEST(ResampleSpline, RefusesResultLengthsThatDoNotFit) {
         EXPECT_EQ(resampleSpline(knots.data(), factors.record, c.s), nullptr);
         EXPECT_EQ(testHeapAllocations(), c.asked ? 3 : 0);
         EXPECT_EQ(testHeapLiveBlocks(), 0);
-        if (!c.asked) {
-            const double *lines[2] = {knots.data(), knots.data()};
-            double *results[2];
-            EXPECT_FALSE(resampleSplines(lines, 2, factors.record, c.s, results));
-            EXPECT_EQ(testHeapAllocations(), 0);
-        }
         resetTestHeap();
     }
 }
 
-TEST(ResampleSplines, EveryLineGetsTheBitsOfItsFormulas) {
-    // Lines resampled together, and alone, come out as the formulas give them, whatever the
-    // number of lines, their length and the subdivisions (long ones are sampled in chunks); a
-    // non-finite line next to finite ones spoils only itself.
+TEST(ResampleSpline, EveryLineGetsTheBitsOfItsFormulas) {
+    // Whatever the length and the subdivisions (long ones are sampled in chunks of steps), the
+    // samples are the formulas' to the bit; a non-finite knot spoils its line the same way.
     ValueSource source{31};
     for (int n : {2, 3, 5, 40}) {
         Factors factors(n);
         ASSERT_NE(factors.record, nullptr);
         for (int s : {1, 2, 3, 4, 10, 64, 65, 130}) {
-            for (int lineCount : {1, 2, 3, 4, 5, 9}) {
+            for (bool withNan : {false, true}) {
                 SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s) +
-                             " lines=" + std::to_string(lineCount));
-                std::vector<std::vector<double>> lines(lineCount, std::vector<double>(n));
-                for (auto &line : lines)
-                    for (double &y : line)
-                        y = 50.0 * source.next();
-                if (lineCount > 2) lines[1][n / 2] = std::numeric_limits<double>::quiet_NaN();
-                std::vector<const double *> knots;
-                for (const auto &line : lines)
-                    knots.push_back(line.data());
-                std::vector<double *> results(lineCount);
-                ASSERT_TRUE(
-                    resampleSplines(knots.data(), lineCount, factors.record, s, results.data()));
-                for (int l = 0; l < lineCount; ++l) {
-                    const std::vector<double> expected =
-                        textbookResample(lines[l], *factors.record, s);
-                    double *alone = resampleSpline(lines[l].data(), factors.record, s);
-                    ASSERT_NE(alone, nullptr);
-                    for (size_t k = 0; k < expected.size(); ++k) {
-                        ASSERT_TRUE(sameBitsOrBothNan(results[l][k], expected[k]))
-                            << "line " << l << " sample " << k << ": " << results[l][k] << " vs "
-                            << expected[k];
-                        ASSERT_TRUE(sameBitsOrBothNan(alone[k], expected[k]))
-                            << "alone, sample " << k;
-                    }
-                    heapRelease(alone);
-                    heapRelease(results[l]);
-                }
+                             (withNan ? " with a NaN" : ""));
+                std::vector<double> line(n);
+                for (double &y : line)
+                    y = 50.0 * source.next();
+                if (withNan) line[n / 2] = std::numeric_limits<double>::quiet_NaN();
+                const std::vector<double> expected = textbookResample(line, *factors.record, s);
+                double *samples = resampleSpline(line.data(), factors.record, s);
+                ASSERT_NE(samples, nullptr);
+                for (size_t k = 0; k < expected.size(); ++k)
+                    ASSERT_TRUE(sameBitsOrBothNan(samples[k], expected[k]))
+                        << "sample " << k << ": " << samples[k] << " vs " << expected[k];
+                heapRelease(samples);
             }
         }
     }
-}
-
-TEST(ResampleSplines, FailureAtEachAllocationReleasesWhatItGot) {
-    Factors factors(9);
-    ASSERT_NE(factors.record, nullptr);
-    std::vector<double> knots(9, 1.0);
-    const double *lines[6] = {knots.data(), knots.data(), knots.data(),
-                              knots.data(), knots.data(), knots.data()};
-    // Each line's right-hand side, derivatives and result, line after line.
-    const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
-        double *results[6];
-        if (!resampleSplines(lines, 6, factors.record, 3, results)) return false;
-        for (double *result : results)
-            heapRelease(result);
-        return true;
-    });
-    EXPECT_EQ(allocations, 18);
 }
 
 TEST(ResampleSpline, SameBitsOnEveryPlatform) {

@@ -14,6 +14,7 @@
 #include "plot/grid_refinement.h"
 #include "plot/surface_renderer.h"
 #include "plot/value_grid.h"
+#include "tests/support/expected_heap_calls.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/test_heap.h"
 
@@ -314,7 +315,10 @@ TEST_F(PlotEntry, RefinementThatDoesNotFitDrawsNothingAndReleasesTheSamples) {
     EXPECT_TRUE(recordedGl().empty());
 }
 
-TEST_F(PlotEntry, AnAllocationFailureAnywhereDrawsNothingAndLeaksNothing) {
+TEST_F(PlotEntry, HeapCallsOfEveryRunAndEveryAllocationFailure) {
+    // The sampled grid, the refinement when asked for, the renderer's two gradient grids, and the
+    // releases; with any allocation failing, nothing is drawn and every block is released in the
+    // order of the ladder of the step that failed.
     struct Case {
         const char *name;
         PlotParameters parameters;
@@ -322,32 +326,22 @@ TEST_F(PlotEntry, AnAllocationFailureAnywhereDrawsNothingAndLeaksNothing) {
     };
     const Case cases[] = {
         {"unrefined", {1, 0, 1, 4, 1, 0, 1, 3, 1}, 3, 4, 1, 1},
-        {"refined", {1, 0, 1, 4, 2, 0, 1, 3, 3}, 3, 4, 3, 2},
+        {"3 x 2 samples, Sy 3", {57.9, 0, 1, 3, 1, -1, 1, 2, 3}, 2, 3, 3, 1},
+        {"4 x 3 samples refined (3, 2)", {1, 0, 1, 4, 2, 0, 1, 3, 3}, 3, 4, 3, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // What the refinement alone allocates for grids of this size.
-        int64_t refinementAllocations = 0;
-        if (c.rowSubdivisions > 1 || c.columnSubdivisions > 1) {
-            double **samples = allocateGrid(c.rows, c.columns);
-            for (int i = 0; i < c.rows; ++i)
-                for (int j = 0; j < c.columns; ++j)
-                    samples[i][j] = i + j;
-            resetTestHeap();
-            double **refined =
-                refineGrid(samples, c.rows, c.columns, c.rowSubdivisions, c.columnSubdivisions);
-            refinementAllocations = testHeapAllocations();
-            freeGrid(refined, refinedCount(c.rows, c.rowSubdivisions));
-            freeGrid(samples, c.rows);
-        }
-        const int64_t drawnRows = refinedCount(c.rows, c.rowSubdivisions);
-
-        const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
-            plot(c.parameters);
-            return !recordedGl().empty();
-        });
-        // The sampled grid, the refinement, and the renderer's two gradient grids; nothing else.
-        EXPECT_EQ(allocations, (1 + c.rows) + refinementAllocations + 2 * (1 + drawnRows));
+        expectHeapCallsAtEveryFailure(
+            [&] {
+                plot(c.parameters);
+                return !recordedGl().empty();
+            },
+            [&](int64_t failing) {
+                ExpectedHeap heap(failing);
+                expectDrawSplineFunction(heap, c.rows, c.columns, c.rowSubdivisions,
+                                         c.columnSubdivisions);
+                return heap.calls;
+            });
     }
 }
 

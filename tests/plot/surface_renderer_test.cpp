@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/support/expected_heap_calls.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/test_heap.h"
 
@@ -225,13 +226,19 @@ TEST(DrawSurface, NodesGetTheirHeightColoursAndNormals) {
 
 TEST(DrawSurface, AllocationFailureDrawsNothingAndTouchesNoState) {
     const TestGrid grid({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 13}});
-    // Two gradient grids of three rows each: a pointer array and three rows apiece.
-    const int64_t allocations = expectCleanFailureAtEveryAllocation([&] {
-        clearRecordedGl();
-        drawSurface(grid.grid(), grid.rows(), grid.columns());
-        return !recordedGl().empty();
-    });
-    EXPECT_EQ(allocations, 8);
+    // Two gradient grids of three rows each, gradientX first; released in the same order, and
+    // gradientX alone when gradientY fails.
+    expectHeapCallsAtEveryFailure(
+        [&] {
+            clearRecordedGl();
+            drawSurface(grid.grid(), grid.rows(), grid.columns());
+            return !recordedGl().empty();
+        },
+        [](int64_t failing) {
+            ExpectedHeap heap(failing);
+            expectDrawSurface(heap, 3, 4);
+            return heap.calls;
+        });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "heap/heap.h"
 #include "tests/support/test_heap.h"
@@ -22,7 +23,8 @@ TEST(AllocateGrid, RowsAreSeparateBlocksOfTheirColumnCount) {
 }
 
 TEST(AllocateGrid, FailureAtAnyRowReleasesEverythingAllocatedBefore) {
-    // The pointer array and each of five rows: six allocations, each may fail.
+    // The pointer array and each of five rows: six allocations, each may fail. A failed row
+    // releases the rows before it in order, then the pointer array.
     int64_t allocations = expectCleanFailureAtEveryAllocation([] {
         double **grid = allocateGrid(5, 7);
         if (grid == nullptr) return false;
@@ -30,6 +32,13 @@ TEST(AllocateGrid, FailureAtAnyRowReleasesEverythingAllocatedBefore) {
         return true;
     });
     EXPECT_EQ(allocations, 6);
+    const size_t P = sizeof(double *);
+    auto A = [](int64_t block, size_t bytes) { return HeapCall{HeapCall::Allocate, block, bytes}; };
+    auto R = [](int64_t block) { return HeapCall{HeapCall::Release, block, 0}; };
+    const std::vector<HeapCall> fourthRowFails = {
+        A(1, 5 * P), A(2, 56), A(3, 56), A(4, 56), A(5, 56), R(2), R(3), R(4), R(1)};
+    expectSameHeapCalls(recordHeapCalls([] { EXPECT_EQ(allocateGrid(5, 7), nullptr); }, 5),
+                        fourthRowFails);
 }
 
 TEST(FreeGrid, PassesOverNullRows) {
