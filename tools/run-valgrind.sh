@@ -18,6 +18,16 @@ options+=" --keep-debuginfo=yes --suppressions=$PWD/tools/valgrind.supp"
 # (the dynamic loader's, in the binding tests) from starving the others.
 options+=" --fair-sched=yes"
 
+# valgrind checks the program that a test starts, not that program's children: a test driven by a
+# script (CMake's -P, Python) would only check the interpreter, slowly. Such tests are left out.
+drivers=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+import json, os, sys
+build = os.path.realpath(sys.argv[1])
+for test in json.load(sys.stdin)["tests"]:
+    program = os.path.realpath(test.get("command", [""])[0])
+    if not program.startswith(build + os.sep):
+        print(test["name"])' "$build" | paste -sd '|' -)
+
 logs="$build/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
 status=0
@@ -25,7 +35,7 @@ ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure \
   -j "${VALGRIND_JOBS:-${CTEST_PARALLEL_LEVEL:-$(nproc)}}" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite MemoryCheckCommandOptions="$options" \
-  "$@" || status=$?
+  ${drivers:+-E "^($drivers)\$"} "$@" || status=$?
 if [ $status -ne 0 ]; then
   # CTest keeps valgrind's reports in files of their own: show those that found something.
   for log in "$logs"/MemoryChecker.*.log; do
