@@ -4,7 +4,7 @@
 # that loads the plug-in as the host does, and runs it in the folder that run.sh was started from.
 #   ./run.sh [surface-preview options]            Linux: build/mydll.so, an expression in x, y
 #   ./run.sh --windows [surface-preview options]  Windows: build-win32/mydll.dll under Wine (on
-#                                                 an Xvfb display of its own), built-in functions
+#                                                 an Xvfb display of its own)
 # With no options it draws the default surface; ./run.sh --help lists the options.
 set -euo pipefail
 here=$PWD

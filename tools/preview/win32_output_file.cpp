@@ -62,7 +62,7 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
         error = cannotWrite(pending.path, std::strerror(errno));
     } else if (!MoveFileExA(pending.temporary.c_str(), pending.path.c_str(),
                             MOVEFILE_REPLACE_EXISTING)) {
-        error = cannotWrite(pending.path, systemMessage(GetLastError()));
+        error = cannotWrite(pending.path, systemMessage(GetLastError(), pending.path));
     } else {
         return true;
     }

@@ -5,7 +5,7 @@
            written or changed
   picture  the PNG of a known surface: its size, and the surface's colours, the plate and the
            axes and letters where the camera puts them
-  agree    the Linux and the Windows program draw the same picture of a built-in function
+  agree    the Linux and the Windows program draw the same picture of an expression
 
 The pictures are read with Python's own zlib, not with the encoders that wrote them. The
 program runs directly, or through --runner (wine for the Windows build).
@@ -128,6 +128,9 @@ def check_errors(arguments):
          r'cannot write "folder": it is a folder'),
         ("missing plug-in", program, ["--plugin", "nowhere/mydll.so"], 1,
          r'cannot load the plug-in "nowhere/mydll\.so": .+'),
+        # Windows' message names the file through an insert, which must be filled in.
+        ("not a module", program, ["--plugin", "keep.png"], 1,
+         r'cannot load the plug-in "keep\.png": (file too short|[^%]*"keep\.png"[^%]*)'),
         ("not the plug-in", program, ["--plugin", arguments.not_plugin], 1,
          r'the plug-in "%s" has no drawSplineFunction' % re.escape(arguments.not_plugin)),
         ("plug-in refuses to bind", partial, [], 1,
@@ -136,19 +139,12 @@ def check_errors(arguments):
          r"module correctly because some velquin functions could not be bound; "
          r"Unsuccessful Bindings: frac, drawcube"),
     ]
-    if arguments.expressions:
-        cases += [
-            ("expression", program, ["-f", "sin(3*x"], 2,
-             r'--function "sin\(3\*x": missing parenthesis at the end'),
-            ("expression", program, ["--function", "x+z"], 2,
-             r'--function "x\+z": unexpected token "z" at character 3'),
-        ]
-    else:
-        cases += [
-            ("expression", program, ["-f", "sin(x)"], 2,
-             r'--function "sin\(x\)": not a built-in function; this build draws peaks, '
-             r"ripple, saddle, waves"),
-        ]
+    cases += [
+        ("expression", program, ["-f", "sin(3*x"], 2,
+         r'--function "sin\(3\*x": missing parenthesis at the end'),
+        ("expression", program, ["--function", "x+z"], 2,
+         r'--function "x\+z": unexpected token "z" at character 3'),
+    ]
 
     old = b"the picture from before"
     for number, (name, which, extra, status, line) in enumerate(cases):
@@ -363,23 +359,22 @@ def check_picture(arguments):
     if (w, h) != (800, 600) or min(counts.values()) < 100:
         fail("the default surface.png does not show a peak, a hollow, axes and the plate")
 
-    if arguments.expressions:
-        folder = fresh_folder(arguments.work, "expression")
-        code, out, err = program.run(saddle_arguments("(x*x - y*y)/18", 1.0, "expression.png"),
-                                     folder)
-        if code != 0:
-            fail("expression: exit status %d, stderr %r" % (code, err))
-        compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
-        print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
+    folder = fresh_folder(arguments.work, "expression")
+    code, out, err = program.run(saddle_arguments("(x*x - y*y)/18", 1.0, "expression.png"),
+                                 folder)
+    if code != 0:
+        fail("expression: exit status %d, stderr %r" % (code, err))
+    compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
+    print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
-        folder = fresh_folder(arguments.work, "not-finite")
-        code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
-        warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
-                   "sample points; the plug-in draws no surface there, and none at all when it "
-                   "refines the grid\n")
-        if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
-            fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
-        print("ok   a function that is not finite everywhere gets a warning")
+    folder = fresh_folder(arguments.work, "not-finite")
+    code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
+    warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
+               "sample points; the plug-in draws no surface there, and none at all when it "
+               "refines the grid\n")
+    if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
+        fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
+    print("ok   a function that is not finite everywhere gets a warning")
 
 
 # --- the two platforms -------------------------------------------------------------------------
@@ -411,7 +406,8 @@ def check_agree(arguments):
         print("skipped: no Linux build of surface-preview at " + arguments.linux)
         sys.exit(SKIPPED)
     folder = fresh_folder(arguments.work, "agree")
-    given = ["-f", "peaks", "--size", "320x240"]
+    # An expression that calls a built-in: muparser's arithmetic must round alike on both.
+    given = ["-f", "peaks(x,y) + sin(2*x)*cos(3*y)/5", "--size", "320x240"]
     for name, program in [("linux", Program(arguments.linux, None)),
                           ("windows", Program(arguments.windows, arguments.runner))]:
         code, out, err = program.run(given + ["-o", name + ".png"], folder)
@@ -431,8 +427,6 @@ def main():
     parser.add_argument("--linux", help="the Linux surface-preview (agree)")
     parser.add_argument("--windows", help="the Windows surface-preview.exe (agree)")
     parser.add_argument("--runner", help="runs the program, e.g. wine")
-    parser.add_argument("--expressions", action="store_true",
-                        help="the program takes expressions")
     parser.add_argument("--work", required=True, help="a folder for the runs' files")
     arguments = parser.parse_args()
     os.makedirs(arguments.work, exist_ok=True)
