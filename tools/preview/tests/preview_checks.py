@@ -122,6 +122,9 @@ def check_errors(arguments):
          r'--samples-x: "2\.5" is not a whole number'),
         ("too few samples", program, ["--samples-y", "1"], 2,
          r"--samples-y must be from 2 to 2000, not 1"),
+        ("too many refined points", program, ["--samples-x", "2000"], 2,
+         r"--samples-x 2000 with the default --subdivisions-x 4 gives 7997 refined points along "
+         r"x; the limit is 2001: use --subdivisions-x 1 or --samples-x 501"),
         ("missing folder", program, ["-o", "missing/out.png"], 1,
          r'cannot write "missing/out\.png": No such file or directory'),
         ("output is a folder", program, ["-o", "folder"], 1,
@@ -139,6 +142,11 @@ def check_errors(arguments):
          r"module correctly because some velquin functions could not be bound; "
          r"Unsuccessful Bindings: frac, drawcube"),
     ]
+    if arguments.runner:  # the Windows build, a 32-bit process
+        cases.append(("picture too large", program, ["--size", "5000x5000"], 2,
+                      r"a picture of 5000 x 5000 has 25000000 pixels; the Windows build draws at "
+                      r"most 16777216 \(4096 x 4096 or 8192 x 2048\), as a 32-bit process has no "
+                      r"room for a larger framebuffer: use a smaller --size"))
     cases += [
         ("expression", program, ["-f", "sin(3*x"], 2,
          r'--function "sin\(3\*x": missing parenthesis at the end'),
