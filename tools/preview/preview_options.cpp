@@ -2,6 +2,7 @@
 // here, so that each mistake gets one line that names the option and the value.
 #include "tools/preview/preview_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -108,6 +109,21 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
                       remedy);
 }
 
+// The output is a PNG file: a name with another extension is a mistake. A name without one (a
+// device such as /dev/null, a FIFO) and "-" (standard output) are taken as they are.
+void checkOutputName(const std::string &path) {
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    std::string extension = name.substr(dot + 1);
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != "png")
+        throw OptionError("--output " + inQuotes(path) +
+                          ": surface-preview writes PNG files only; give a name that ends in .png");
+}
+
 std::string pictureSize(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -192,7 +208,8 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     text("--width", width, "PIXELS", "Picture width, 16 to 8192 (default: 800; see LIMITS)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
-    text("-o,--output", options.output, "FILE", "The PNG file to write (default: surface.png)");
+    text("-o,--output", options.output, "FILE",
+         "The PNG file to write, - for standard output (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
 
@@ -244,6 +261,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
                 pictureSize(8192, 2048) + "), as a 32-bit process has no room for a larger " +
                 "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
         if (options.output.empty()) throw OptionError("--output needs a file name");
+        checkOutputName(options.output);
         if (options.plugin.empty() && app.count("--plugin") > 0)
             throw OptionError("--plugin needs a file name");
     } catch (const OptionError &error) {

@@ -70,6 +70,15 @@ TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(options.plugin, "lib/x.so");
 }
 
+TEST(ReadPreviewOptions, OutputNamesWithoutAnotherExtensionAreTaken) {
+    for (const char *name : {"-", "/dev/null", "fifo", "Picture.PNG", "./.hidden", "v1.2/p.png"}) {
+        PreviewOptions options;
+        const OptionsResult result = readArguments({"-o", name}, options);
+        EXPECT_EQ(result.outcome, OptionsOutcome::run) << name << ": " << result.text;
+        EXPECT_EQ(options.output, name);
+    }
+}
+
 TEST(ReadPreviewOptions, RangesSizesAndRepeatedOptions) {
     PreviewOptions options;
     OptionsResult result = readArguments({"--x-range", "-1,2", "--y-range=5,-5", "--size",
@@ -154,6 +163,12 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
          "framebuffer: use a smaller --width or --height"},
 #endif
         {{"-o", ""}, "--output needs a file name"},
+        {{"-o", "out/picture.jpg"},
+         "--output \"out/picture.jpg\": surface-preview writes PNG files only; give a name that "
+         "ends in .png"},
+        {{"-o", "a.png.txt"},
+         "--output \"a.png.txt\": surface-preview writes PNG files only; give a name that ends "
+         "in .png"},
         {{"--plugin", ""}, "--plugin needs a file name"},
     };
     for (const Mistake &mistake : mistakes) {
