@@ -201,7 +201,9 @@ def check_errors(arguments):
 
     folder = fresh_folder(arguments.work, "help")
     code, out, err = program.run(["--help"], folder)
-    if code != 0 or err != "" or "--function" not in out or "saddle" not in out:
+    limits = ["LIMITS", "at most 2001", "16777216 pixels", "greater than 0"]
+    if (code != 0 or err != "" or "--function" not in out or "saddle" not in out
+            or not all(limit in out for limit in limits)):
         fail("--help: exit status %d, stderr %r, stdout %r" % (code, err, out[:200]))
     if os.listdir(folder):
         fail("--help wrote a file")
