@@ -23,7 +23,7 @@ volatile sig_atomic_t hasTemporaryToRemove = 0;
 void removeTemporaryAndEnd(int signal) {
     if (hasTemporaryToRemove) unlink(temporaryToRemove);
     // SA_RESETHAND has given the signal its default action: raised again, it ends the program
-    // as it would have without this handler, once the handler returns.
+    // as it would have without this handler (with the signal's exit status).
     raise(signal);
 }
 
