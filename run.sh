@@ -2,37 +2,65 @@
 # The main job: draws a surface through the real plug-in and writes it to surface.png. Sets up the
 # machine (tools/install-deps.sh), builds the plug-in and surface-preview, a host in miniature
 # that loads the plug-in as the host does, and runs it in the folder that run.sh was started from.
-#   ./run.sh [surface-preview options]            Linux: build/mydll.so, an expression in x, y
+#   ./run.sh [surface-preview options]            Linux: build/mydll.so
 #   ./run.sh --windows [surface-preview options]  Windows: build-win32/mydll.dll under Wine (on
-#                                                 an Xvfb display of its own), built-in functions
-# With no options it draws the default surface; ./run.sh --help lists the options.
+#                                                 an Xvfb display of its own)
+# --windows may come anywhere among the options. With no options it draws the default surface;
+# ./run.sh --help lists the options. The first run says what it sets up, one line a step, on
+# standard error (standard output may be the picture: -o -); a folder that is configured already
+# is only built, which rebuilds what changed.
 set -euo pipefail
 here=$PWD
 repo=$(cd "$(dirname "$0")" && pwd)
 cd "$repo"
 
 preset=default
-if [ "${1:-}" = "--windows" ]; then
-  preset=win32
-  shift
-fi
+folder=build
+options=()
+for argument in "$@"; do
+  if [ "$argument" = "--windows" ]; then
+    preset=win32
+    folder=build-win32
+  else
+    options+=("$argument")
+  fi
+done
 
-tools/install-deps.sh
-cmake --preset "$preset" >/dev/null
-# The build's output is shown only when it fails.
+configured=false
+[ -f "$folder/CMakeCache.txt" ] && [ -f "$folder/build.ninja" ] && configured=true
+step() {
+  $configured || echo "run.sh: $*" >&2
+}
+
+# A step's output is shown only when it fails.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! cmake --build --preset "$preset" --target surface-preview >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "run.sh: the build failed" >&2
-  exit 1
+quietly() {
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run.sh: $1 failed: $*" >&2
+    exit 1
+  fi
+}
+
+step "checking the Debian packages (tools/install-deps.sh)"
+tools/install-deps.sh
+if ! $configured; then
+  if [ "$preset" = win32 ]; then
+    step "configuring $folder/ (once; cross-builds muParser and libpng for Windows)"
+  else
+    step "configuring $folder/ (once)"
+  fi
+  quietly cmake --preset "$preset"
 fi
+step "building the plug-in and surface-preview"
+quietly cmake --build --preset "$preset" --target surface-preview
 
 rm -f "$log"
 cd "$here"
 if [ "$preset" = default ]; then
-  exec "$repo/build/surface-preview" "$@"
+  exec "$repo/build/surface-preview" "${options[@]}"
 else
   exec "$repo/tools/wine-session.sh" "$repo/build-win32/wineprefix" \
-    wine "$repo/build-win32/surface-preview.exe" "$@"
+    wine "$repo/build-win32/surface-preview.exe" "${options[@]}"
 fi

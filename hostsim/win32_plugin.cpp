@@ -36,7 +36,7 @@ void *openPluginModule(const std::string &path, std::string &report, std::string
         error = "the plug-in \"" + path +
                 "\" could not bind to this program and refused to load: " + report;
     else
-        error = "cannot load the plug-in \"" + path + "\": " + systemMessage(failure);
+        error = "cannot load the plug-in \"" + path + "\": " + systemMessage(failure, path);
     return nullptr;
 }
 

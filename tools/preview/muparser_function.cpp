@@ -1,4 +1,4 @@
-// Surface functions on a build with muparser: a built-in name, or an expression in x and y in
+// Surface functions through muparser: a built-in name, or an expression in x and y in
 // which the built-in functions can be called, e.g. "peaks(x, y) + 0.1 * x".
 #include <cctype>
 #include <cmath>

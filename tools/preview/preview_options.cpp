@@ -2,6 +2,7 @@
 // here, so that each mistake gets one line that names the option and the value.
 #include "tools/preview/preview_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -80,15 +81,51 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
     if (app.count(prefix + "max") > 0) maximum = readNumber(prefix + "max", texts.maximum);
     const std::string samplesName = std::string("--samples-") + axis;
     const std::string subdivisionsName = std::string("--subdivisions-") + axis;
-    if (app.count(samplesName) > 0) samples = readCount(samplesName, texts.samples, 2, kMaxSamples);
-    if (app.count(subdivisionsName) > 0)
+    const bool samplesGiven = app.count(samplesName) > 0;
+    const bool subdivisionsGiven = app.count(subdivisionsName) > 0;
+    if (samplesGiven) samples = readCount(samplesName, texts.samples, 2, kMaxSamples);
+    if (subdivisionsGiven)
         subdivisions = readCount(subdivisionsName, texts.subdivisions, 1, kMaxSubdivisions);
     const long long refined = static_cast<long long>(samples - 1) * subdivisions + 1;
-    if (refined > kMaxRefinedPoints)
-        throw OptionError(samplesName + " " + std::to_string(samples) + " with " +
-                          subdivisionsName + " " + std::to_string(subdivisions) + " gives " +
-                          std::to_string(refined) + " points along " + axis + ", more than " +
-                          std::to_string(kMaxRefinedPoints));
+    if (refined <= kMaxRefinedPoints) return;
+
+    // Names what was asked for, and the largest value of each count that fits with the other;
+    // the count that was left at its default is the one to change first.
+    const std::string samplesSetting = samplesName + " " + std::to_string(samples);
+    const std::string subdivisionsSetting = subdivisionsName + " " + std::to_string(subdivisions);
+    const std::string asked =
+        samplesGiven && subdivisionsGiven ? samplesSetting + " with " + subdivisionsSetting
+        : samplesGiven ? samplesSetting + " with the default " + subdivisionsSetting
+                       : subdivisionsSetting + " with the default " + samplesSetting;
+    const std::string fewerSubdivisions =
+        subdivisionsName + " " + std::to_string((kMaxRefinedPoints - 1) / (samples - 1));
+    const std::string fewerSamples =
+        samplesName + " " + std::to_string((kMaxRefinedPoints - 1) / subdivisions + 1);
+    const std::string remedy = subdivisionsGiven && !samplesGiven
+                                   ? fewerSamples + " or " + fewerSubdivisions
+                                   : fewerSubdivisions + " or " + fewerSamples;
+    throw OptionError(asked + " gives " + std::to_string(refined) + " refined points along " +
+                      axis + "; the limit is " + std::to_string(kMaxRefinedPoints) + ": use " +
+                      remedy);
+}
+
+// The output is a PNG file: a name with another extension is a mistake. A name without one (a
+// device such as /dev/null, a FIFO) and "-" (standard output) are taken as they are.
+void checkOutputName(const std::string &path) {
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    std::string extension = name.substr(dot + 1);
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != "png")
+        throw OptionError("--output " + inQuotes(path) +
+                          ": surface-preview writes PNG files only; give a name that ends in .png");
+}
+
+std::string pictureSize(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 // CLI11's own messages, reworded as this program's: one line that names what is wrong.
@@ -110,6 +147,28 @@ std::string parseErrorText(const CLI::ParseError &error, CLI::App &app) {
 
 }  // namespace
 
+std::string previewLimitsHelp() {
+    return "LIMITS\n"
+           "  --samples-x, -y     2 to " +
+           std::to_string(kMaxSamples) +
+           ".\n"
+           "  --subdivisions-x, -y\n"
+           "                      1 to " +
+           std::to_string(kMaxSubdivisions) +
+           "; and the refined points in each direction,\n"
+           "                      (samples - 1) x subdivisions + 1, at most " +
+           std::to_string(kMaxRefinedPoints) +
+           ": the plug-in\n"
+           "                      holds the refined grid as doubles and draws every point;\n"
+           "                      2001 x 2001 points take seconds and about 270 MB.\n"
+           "  --width, --height   16 to 8192 pixels a side. Windows: at most 16777216 pixels\n"
+           "                      in all (4096 x 4096, or 8192 x 2048), as a 32-bit process\n"
+           "                      has no room for a larger framebuffer; Linux: 8192 x 8192\n"
+           "                      (some 3 GB of memory).\n"
+           "  --z-scale           greater than 0.\n"
+           "  --elevation         -90 to 90 degrees.\n";
+}
+
 OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptions &options,
                                  const std::string &builtInHelp) {
     CLI::App app{
@@ -118,7 +177,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         "surface-preview"};
     app.set_help_flag("-h,--help", "Show this help");
     app.get_formatter()->column_width(28);
-    app.footer(builtInHelp);
+    app.footer(builtInHelp + "\n" + previewLimitsHelp());
 
     AxisTexts x, y;
     std::string azimuth, elevation, zScale, width, height, size;
@@ -135,21 +194,22 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     text("--y-min", y.minimum, "NUMBER", "y of the first row (default: -3)");
     text("--y-max", y.maximum, "NUMBER", "y of the last row (default: 3)");
     text("--y-range", y.range, "MIN,MAX", "Both at once");
-    text("--samples-x", x.samples, "N", "Samples along x, 2 to 2000 (default: 25)");
+    text("--samples-x", x.samples, "N", "Samples along x, 2 to 2000 (default: 25; see LIMITS)");
     text("--samples-y", y.samples, "N", "Samples along y (default: 25)");
     text("--subdivisions-x", x.subdivisions, "N",
-         "Spline-refined steps per sample step along x, 1 to 100 (default: 4)");
+         "Spline-refined steps per sample step along x, 1 to 100 (default: 4; see LIMITS)");
     text("--subdivisions-y", y.subdivisions, "N", "The same along y (default: 4)");
     text("--azimuth", azimuth, "DEGREES",
          "Camera turn about the vertical; 0 looks along +y (default: -35)");
     text("--elevation", elevation, "DEGREES",
          "Camera height above the plate, -90 to 90 (default: 30)");
     text("--z-scale", zScale, "FACTOR",
-         "Vertical scale of the view (default: 1, as the values are)");
-    text("--width", width, "PIXELS", "Picture width (default: 800)");
+         "Vertical scale of the view, greater than 0 (default: 1, as the values are)");
+    text("--width", width, "PIXELS", "Picture width, 16 to 8192 (default: 800; see LIMITS)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
-    text("-o,--output", options.output, "FILE", "The PNG file to write (default: surface.png)");
+    text("-o,--output", options.output, "FILE",
+         "The PNG file to write, - for standard output (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
 
@@ -192,7 +252,16 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
             options.width = readCount(widthName, width, kMinImageSide, kMaxImageSide);
         if (sized || app.count("--height") > 0)
             options.height = readCount(heightName, height, kMinImageSide, kMaxImageSide);
+        const long long pixels = static_cast<long long>(options.width) * options.height;
+        if (pixels > kMaxImagePixels)
+            throw OptionError(
+                "a picture of " + pictureSize(options.width, options.height) + " has " +
+                std::to_string(pixels) + " pixels; the Windows build draws at most " +
+                std::to_string(kMaxImagePixels) + " (" + pictureSize(4096, 4096) + " or " +
+                pictureSize(8192, 2048) + "), as a 32-bit process has no room for a larger " +
+                "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
         if (options.output.empty()) throw OptionError("--output needs a file name");
+        checkOutputName(options.output);
         if (options.plugin.empty() && app.count("--plugin") > 0)
             throw OptionError("--plugin needs a file name");
     } catch (const OptionError &error) {

@@ -23,12 +23,23 @@ struct PreviewOptions {
     std::string plugin;  // empty: the plug-in beside the program
 };
 
-// Limits of the counts that the options accept.
+// Limits of the counts that the options accept; --help and the README give them with their
+// reasons (previewLimitsHelp).
 constexpr int kMaxSamples = 2000;
 constexpr int kMaxSubdivisions = 100;
-constexpr int kMaxRefinedPoints = 2001;  // per direction: (samples - 1) * subdivisions + 1
+// Per direction, (samples - 1) * subdivisions + 1: the plug-in holds the refined grid as doubles
+// and draws every point, and 2001 x 2001 already takes seconds and a quarter of a gigabyte.
+constexpr int kMaxRefinedPoints = 2001;
 constexpr int kMinImageSide = 16;
 constexpr int kMaxImageSide = 8192;
+// The framebuffer (four samples a pixel, colour and depth) takes some 43 bytes a pixel. On Linux
+// 8192 x 8192 takes 3 GB; a 32-bit Windows process finds no room beyond about 4800 x 4800, so
+// its build stops at 4096 x 4096, which leaves space for the plug-in's grids.
+#if defined(_WIN32)
+constexpr long long kMaxImagePixels = 4096LL * 4096;
+#else
+constexpr long long kMaxImagePixels = 8192LL * 8192;
+#endif
 
 enum class OptionsOutcome {
     run,    // options holds what to draw
@@ -41,7 +52,10 @@ struct OptionsResult {
     std::string text;
 };
 
+// The LIMITS section of --help: every limit of the options above, and why.
+std::string previewLimitsHelp();
+
 // Reads argv[1..argc-1] into `options` (which holds the defaults on entry). `builtInHelp` is shown
-// at the end of --help (the built-in functions of this build).
+// at the end of --help (the functions), before the limits.
 OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptions &options,
                                  const std::string &builtInHelp);

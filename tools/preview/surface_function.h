@@ -1,6 +1,6 @@
 // The function that the preview hands the plug-in as its node: f(x, y), either one of the built-in
-// functions (on every build) or an expression in x and y (where the build has the expression
-// library). Compiling reports a mistake as one line; evaluating never throws.
+// functions or an expression in x and y (muparser), in which the built-in functions can be
+// called. Compiling reports a mistake as one line; evaluating never throws.
 #pragma once
 
 #include <functional>
@@ -29,8 +29,8 @@ std::string builtInFunctionNames();
 std::string builtInFunctionTable();
 
 // Compiles `text` into `function`. On failure returns false and sets `error` to one line that
-// quotes the text and, where it can, says where the mistake is. One file per build defines it.
+// quotes the text and, where it can, says where the mistake is.
 bool compileSurfaceFunction(const std::string &text, SurfaceFunction &function, std::string &error);
 
-// What --help says about --function on this build.
+// What --help says about --function.
 std::string surfaceFunctionHelp();

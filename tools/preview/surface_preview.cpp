@@ -131,7 +131,7 @@ int main(int argc, char **argv) {
         return fail(kRunError, "cannot write \"" + options.output + "\": " + error);
     }
     if (!commitPendingFile(output, error)) return fail(kRunError, error);
-    std::printf("surface-preview: wrote %s (%d x %d)\n", options.output.c_str(), options.width,
-                options.height);
+    std::fprintf(reportStream(output), "surface-preview: wrote %s (%d x %d)\n",
+                 outputName(output).c_str(), options.width, options.height);
     return 0;
 }

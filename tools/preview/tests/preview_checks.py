@@ -5,7 +5,9 @@
            written or changed
   picture  the PNG of a known surface: its size, and the surface's colours, the plate and the
            axes and letters where the camera puts them
-  agree    the Linux and the Windows program draw the same picture of a built-in function
+  output   where the picture goes: standard output, devices, FIFOs and links written in place,
+           and no temporary file left behind by a signal
+  agree    the Linux and the Windows program draw the same picture of an expression
 
 The pictures are read with Python's own zlib, not with the encoders that wrote them. The
 program runs directly, or through --runner (wine for the Windows build).
@@ -15,12 +17,17 @@ import math
 import os
 import re
 import shutil
+import signal
+import stat
 import struct
 import subprocess
 import sys
+import threading
+import time
 import zlib
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
+PROGRAM_ENVIRONMENT = dict(os.environ, WINEDEBUG="-all")
 
 
 def fail(message):
@@ -33,12 +40,19 @@ class Program:
         self.path = os.path.abspath(path)
         self.runner = runner
 
-    def run(self, arguments, folder):
-        command = ([self.runner] if self.runner else []) + [self.path] + arguments
-        env = dict(os.environ, WINEDEBUG="-all")
-        done = subprocess.run(command, cwd=folder, env=env, capture_output=True, text=True,
-                              timeout=240)
-        return done.returncode, done.stdout, done.stderr
+    def command(self, arguments):
+        return ([self.runner] if self.runner else []) + [self.path] + arguments
+
+    def run(self, arguments, folder, binary=False, stdout=subprocess.PIPE):
+        done = subprocess.run(self.command(arguments), cwd=folder, env=PROGRAM_ENVIRONMENT,
+                              stdout=stdout, stderr=subprocess.PIPE, timeout=240)
+        out = done.stdout if binary or done.stdout is None else text(done.stdout)
+        return done.returncode, out, text(done.stderr)
+
+
+def text(output):
+    """A program's output as text, its line ends as Python's text mode reads them."""
+    return output.decode().replace("\r\n", "\n")
 
 
 def fresh_folder(root, name):
@@ -53,7 +67,11 @@ def fresh_folder(root, name):
 def read_png(path):
     """(width, height, rows): 8-bit RGB, rows of bytes, the top row first."""
     with open(path, "rb") as f:
-        data = f.read()
+        return read_png_data(f.read(), path)
+
+
+def read_png_data(data, path):
+    """read_png of the file's bytes; `path` names it in the messages."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail(path + " is not a PNG file")
     at, idat, header = 8, b"", None
@@ -122,12 +140,21 @@ def check_errors(arguments):
          r'--samples-x: "2\.5" is not a whole number'),
         ("too few samples", program, ["--samples-y", "1"], 2,
          r"--samples-y must be from 2 to 2000, not 1"),
+        ("not a PNG name", program, ["-o", "picture.jpg"], 2,
+         r'--output "picture\.jpg": surface-preview writes PNG files only; give a name that '
+         r"ends in \.png"),
+        ("too many refined points", program, ["--samples-x", "2000"], 2,
+         r"--samples-x 2000 with the default --subdivisions-x 4 gives 7997 refined points along "
+         r"x; the limit is 2001: use --subdivisions-x 1 or --samples-x 501"),
         ("missing folder", program, ["-o", "missing/out.png"], 1,
-         r'cannot write "missing/out\.png": No such file or directory'),
+         r'cannot write "missing/out\.png": (No such file or directory|Path not found)'),
         ("output is a folder", program, ["-o", "folder"], 1,
          r'cannot write "folder": it is a folder'),
         ("missing plug-in", program, ["--plugin", "nowhere/mydll.so"], 1,
          r'cannot load the plug-in "nowhere/mydll\.so": .+'),
+        # Windows' message names the file through an insert, which must be filled in.
+        ("not a module", program, ["--plugin", "keep.png"], 1,
+         r'cannot load the plug-in "keep\.png": (file too short|[^%]*"keep\.png"[^%]*)'),
         ("not the plug-in", program, ["--plugin", arguments.not_plugin], 1,
          r'the plug-in "%s" has no drawSplineFunction' % re.escape(arguments.not_plugin)),
         ("plug-in refuses to bind", partial, [], 1,
@@ -136,19 +163,17 @@ def check_errors(arguments):
          r"module correctly because some velquin functions could not be bound; "
          r"Unsuccessful Bindings: frac, drawcube"),
     ]
-    if arguments.expressions:
-        cases += [
-            ("expression", program, ["-f", "sin(3*x"], 2,
-             r'--function "sin\(3\*x": missing parenthesis at the end'),
-            ("expression", program, ["--function", "x+z"], 2,
-             r'--function "x\+z": unexpected token "z" at character 3'),
-        ]
-    else:
-        cases += [
-            ("expression", program, ["-f", "sin(x)"], 2,
-             r'--function "sin\(x\)": not a built-in function; this build draws peaks, '
-             r"ripple, saddle, waves"),
-        ]
+    if arguments.runner:  # the Windows build, a 32-bit process
+        cases.append(("picture too large", program, ["--size", "5000x5000"], 2,
+                      r"a picture of 5000 x 5000 has 25000000 pixels; the Windows build draws at "
+                      r"most 16777216 \(4096 x 4096 or 8192 x 2048\), as a 32-bit process has no "
+                      r"room for a larger framebuffer: use a smaller --size"))
+    cases += [
+        ("expression", program, ["-f", "sin(3*x"], 2,
+         r'--function "sin\(3\*x": missing parenthesis at the end'),
+        ("expression", program, ["--function", "x+z"], 2,
+         r'--function "x\+z": unexpected token "z" at character 3'),
+    ]
 
     old = b"the picture from before"
     for number, (name, which, extra, status, line) in enumerate(cases):
@@ -176,7 +201,9 @@ def check_errors(arguments):
 
     folder = fresh_folder(arguments.work, "help")
     code, out, err = program.run(["--help"], folder)
-    if code != 0 or err != "" or "--function" not in out or "saddle" not in out:
+    limits = ["LIMITS", "at most 2001", "16777216 pixels", "greater than 0"]
+    if (code != 0 or err != "" or "--function" not in out or "saddle" not in out
+            or not all(limit in out for limit in limits)):
         fail("--help: exit status %d, stderr %r, stdout %r" % (code, err, out[:200]))
     if os.listdir(folder):
         fail("--help wrote a file")
@@ -363,23 +390,140 @@ def check_picture(arguments):
     if (w, h) != (800, 600) or min(counts.values()) < 100:
         fail("the default surface.png does not show a peak, a hollow, axes and the plate")
 
-    if arguments.expressions:
-        folder = fresh_folder(arguments.work, "expression")
-        code, out, err = program.run(saddle_arguments("(x*x - y*y)/18", 1.0, "expression.png"),
-                                     folder)
-        if code != 0:
-            fail("expression: exit status %d, stderr %r" % (code, err))
-        compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
-        print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
+    folder = fresh_folder(arguments.work, "expression")
+    code, out, err = program.run(saddle_arguments("(x*x - y*y)/18", 1.0, "expression.png"),
+                                 folder)
+    if code != 0:
+        fail("expression: exit status %d, stderr %r" % (code, err))
+    compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
+    print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
-        folder = fresh_folder(arguments.work, "not-finite")
-        code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
-        warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
-                   "sample points; the plug-in draws no surface there, and none at all when it "
-                   "refines the grid\n")
-        if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
-            fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
-        print("ok   a function that is not finite everywhere gets a warning")
+    folder = fresh_folder(arguments.work, "not-finite")
+    code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
+    warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
+               "sample points; the plug-in draws no surface there, and none at all when it "
+               "refines the grid\n")
+    if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
+        fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
+    print("ok   a function that is not finite everywhere gets a warning")
+
+
+# --- where the picture goes --------------------------------------------------------------------
+
+SMALL = ["--size", "64x48"]
+
+
+def expect(label, done, status, out, err):
+    code, seen_out, seen_err = done
+    if code != status or seen_out != out or not re.fullmatch(err, seen_err):
+        fail("%s: exit status %d (not %d), stdout %r, stderr %r (not %r)"
+             % (label, code, status, seen_out, seen_err, err))
+    print("ok   %s: %s" % (label, (seen_err or seen_out or "").strip()))
+
+
+def expect_files(label, folder, names):
+    left = sorted(os.listdir(folder))
+    if left != sorted(names):
+        fail("%s: the folder holds %s, not %s" % (label, left, sorted(names)))
+
+
+def check_png(label, data, size=(64, 48)):
+    w, h, _ = read_png_data(data, label)
+    if (w, h) != size:
+        fail("%s: a picture of %d x %d" % (label, w, h))
+
+
+def check_standard_output(program, folder):
+    code, out, err = program.run(["-o", "-"] + SMALL, folder, binary=True)
+    if code != 0 or err != "surface-preview: wrote standard output (64 x 48)\n":
+        fail("-o -: exit status %d, stderr %r" % (code, err))
+    check_png("-o -", out)
+    expect_files("-o -", folder, [])
+    print("ok   -o - writes the PNG to standard output, the report to standard error")
+
+
+def check_devices(program, folder):
+    """Linux: devices, a FIFO and a symbolic link are written in place, never replaced."""
+    for device, status, out, err in [
+            ("/dev/null", 0, "surface-preview: wrote /dev/null (800 x 600)\n", ""),
+            ("/dev/full", 1, "",
+             r'surface-preview: cannot write "/dev/full": No space left on device\n')]:
+        expect("-o " + device, program.run(["-o", device], folder), status, out, err)
+        if not stat.S_ISCHR(os.lstat(device).st_mode):
+            fail("-o %s: replaced the device with a file" % device)
+    with open("/dev/full", "wb") as full:
+        expect("-o - into a full device", program.run(["-o", "-"] + SMALL, folder, stdout=full),
+               1, None, r"surface-preview: cannot write to standard output: No space left on "
+               r"device\n")
+    expect_files("devices", folder, [])
+
+    target = os.path.join(folder, "target.png")
+    with open(target, "wb") as f:
+        f.write(b"an older and longer file than the picture" * 1000)
+    os.symlink("target.png", os.path.join(folder, "link.png"))
+    expect("-o link.png", program.run(["-o", "link.png"] + SMALL, folder), 0,
+           "surface-preview: wrote link.png (64 x 48)\n", "")
+    if not os.path.islink(os.path.join(folder, "link.png")):
+        fail("-o link.png: replaced the link")
+    with open(target, "rb") as f:
+        check_png("link.png's target", f.read())
+    expect_files("-o link.png", folder, ["link.png", "target.png"])
+
+    fifo = os.path.join(folder, "fifo.png")
+    os.mkfifo(fifo)
+    received = []
+    reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()))
+    reader.start()
+    expect("-o fifo.png", program.run(["-o", "fifo.png"] + SMALL, folder), 0,
+           "surface-preview: wrote fifo.png (64 x 48)\n", "")
+    reader.join(60)
+    if not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+        fail("-o fifo.png: replaced the FIFO")
+    check_png("what the FIFO carried", received[0] if received else b"")
+    expect_files("-o fifo.png", folder, ["fifo.png", "link.png", "target.png"])
+
+
+def check_signals(program, folder, numbers):
+    """A signal in the middle of a long run removes the temporary file: SIGTERM and SIGINT on
+    Linux, and under Wine SIGINT, which Wine hands the program as Ctrl-C."""
+    long_run = ["--size", "2000x2000", "--samples-x", "2000", "--samples-y", "2000",
+                "--subdivisions-x", "1", "--subdivisions-y", "1", "-o", "long.png"]
+    for number in numbers:
+        running = subprocess.Popen(program.command(long_run), cwd=folder,
+                                   env=PROGRAM_ENVIRONMENT, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        # The temporary file appears before the plug-in is loaded; the run lasts seconds more.
+        for _ in range(6000):
+            if os.listdir(folder) or running.poll() is not None:
+                break
+            time.sleep(0.01)
+        made = os.listdir(folder)
+        if running.poll() is not None or not made:
+            fail("%s: no temporary file to remove (folder %s, exit %s)"
+                 % (number.name, made, running.poll()))
+        running.send_signal(number)
+        out, _ = running.communicate(timeout=120)
+        # Ended by the signal, as the default action ends a program; Wine's Ctrl-C ends it with
+        # an exit status of its own.
+        if (running.returncode != -number and not program.runner) or out:
+            fail("%s: exit status %d, stdout %r" % (number.name, running.returncode, out))
+        expect_files(number.name, folder, [])
+        print("ok   %s during a long run removes %s" % (number.name, made[0]))
+
+
+def check_output(arguments):
+    program = Program(arguments.program, arguments.runner)
+    check_standard_output(program, fresh_folder(arguments.work, "standard-output"))
+    if arguments.runner:
+        folder = fresh_folder(arguments.work, "nul")
+        expect("-o NUL", program.run(["-o", "NUL"] + SMALL, folder), 0,
+               "surface-preview: wrote NUL (64 x 48)\n", "")
+        expect_files("-o NUL", folder, [])
+        check_signals(program, fresh_folder(arguments.work, "signals"), [signal.SIGINT])
+    else:
+        check_devices(program, fresh_folder(arguments.work, "devices"))
+        check_signals(program, fresh_folder(arguments.work, "signals"),
+                      [signal.SIGTERM, signal.SIGINT])
 
 
 # --- the two platforms -------------------------------------------------------------------------
@@ -411,7 +555,8 @@ def check_agree(arguments):
         print("skipped: no Linux build of surface-preview at " + arguments.linux)
         sys.exit(SKIPPED)
     folder = fresh_folder(arguments.work, "agree")
-    given = ["-f", "peaks", "--size", "320x240"]
+    # An expression that calls a built-in: muparser's arithmetic must round alike on both.
+    given = ["-f", "peaks(x,y) + sin(2*x)*cos(3*y)/5", "--size", "320x240"]
     for name, program in [("linux", Program(arguments.linux, None)),
                           ("windows", Program(arguments.windows, arguments.runner))]:
         code, out, err = program.run(given + ["-o", name + ".png"], folder)
@@ -424,20 +569,18 @@ def check_agree(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["errors", "picture", "agree"])
+    parser.add_argument("check", choices=["errors", "picture", "output", "agree"])
     parser.add_argument("--program", help="surface-preview")
     parser.add_argument("--partial", help="surface-preview without two host exports")
     parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
     parser.add_argument("--linux", help="the Linux surface-preview (agree)")
     parser.add_argument("--windows", help="the Windows surface-preview.exe (agree)")
     parser.add_argument("--runner", help="runs the program, e.g. wine")
-    parser.add_argument("--expressions", action="store_true",
-                        help="the program takes expressions")
     parser.add_argument("--work", required=True, help="a folder for the runs' files")
     arguments = parser.parse_args()
     os.makedirs(arguments.work, exist_ok=True)
-    {"errors": check_errors, "picture": check_picture, "agree": check_agree}[arguments.check](
-        arguments)
+    {"errors": check_errors, "picture": check_picture, "output": check_output,
+     "agree": check_agree}[arguments.check](arguments)
 
 
 if __name__ == "__main__":

@@ -70,6 +70,15 @@ TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
     EXPECT_EQ(options.plugin, "lib/x.so");
 }
 
+TEST(ReadPreviewOptions, OutputNamesWithoutAnotherExtensionAreTaken) {
+    for (const char *name : {"-", "/dev/null", "fifo", "Picture.PNG", "./.hidden", "v1.2/p.png"}) {
+        PreviewOptions options;
+        const OptionsResult result = readArguments({"-o", name}, options);
+        EXPECT_EQ(result.outcome, OptionsOutcome::run) << name << ": " << result.text;
+        EXPECT_EQ(options.output, name);
+    }
+}
+
 TEST(ReadPreviewOptions, RangesSizesAndRepeatedOptions) {
     PreviewOptions options;
     OptionsResult result = readArguments({"--x-range", "-1,2", "--y-range=5,-5", "--size",
@@ -87,12 +96,15 @@ TEST(ReadPreviewOptions, RangesSizesAndRepeatedOptions) {
     PreviewOptions help;
     result = readArguments({"--x-min", "1", "--help"}, help);
     ASSERT_EQ(result.outcome, OptionsOutcome::help);
-    for (const char *name :
-         {"--function",        "--x-min",   "--x-max",     "--x-range",   "--y-min",
-          "--y-max",           "--y-range", "--samples-x", "--samples-y", "--subdivisions-x",
-          "--subdivisions-y",  "--azimuth", "--elevation", "--z-scale",   "--width",
-          "--height",          "--size",    "--output",    "--plugin",    "--help",
-          "FUNCTIONS\n  peaks"})
+    for (const char *name : {"--function",       "--x-min",          "--x-max",
+                             "--x-range",        "--y-min",          "--y-max",
+                             "--y-range",        "--samples-x",      "--samples-y",
+                             "--subdivisions-x", "--subdivisions-y", "--azimuth",
+                             "--elevation",      "--z-scale",        "--width",
+                             "--height",         "--size",           "--output",
+                             "--plugin",         "--help",           "FUNCTIONS\n  peaks",
+                             "LIMITS\n",         "at most 2001",     "16777216 pixels",
+                             "greater than 0"})
         EXPECT_NE(result.text.find(name), std::string::npos) << name;
 }
 
@@ -125,14 +137,38 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
         {{"--samples-x", "1"}, "--samples-x must be from 2 to 2000, not 1"},
         {{"--samples-y", "99999999999"}, "--samples-y must be from 2 to 2000, not 99999999999"},
         {{"--subdivisions-x", "0"}, "--subdivisions-x must be from 1 to 100, not 0"},
+        // Too many refined points: the count left at its default is the first one to change.
+        {{"--samples-x", "2000"},
+         "--samples-x 2000 with the default --subdivisions-x 4 gives 7997 refined points along "
+         "x; the limit is 2001: use --subdivisions-x 1 or --samples-x 501"},
+        {{"--subdivisions-y", "100"},
+         "--subdivisions-y 100 with the default --samples-y 25 gives 2401 refined points along "
+         "y; the limit is 2001: use --samples-y 21 or --subdivisions-y 83"},
         {{"--samples-x", "1001", "--subdivisions-x", "3"},
-         "--samples-x 1001 with --subdivisions-x 3 gives 3001 points along x, more than 2001"},
+         "--samples-x 1001 with --subdivisions-x 3 gives 3001 refined points along x; the limit "
+         "is 2001: use --subdivisions-x 2 or --samples-x 667"},
         {{"--elevation", "90.5"}, "--elevation must be from -90 to 90 degrees, not 90.5"},
         {{"--z-scale", "0"}, "--z-scale must be greater than 0, not 0"},
         {{"--width", "15"}, "--width must be from 16 to 8192, not 15"},
         {{"--size", "640"}, "--size: \"640\" is not WIDTHxHEIGHT"},
         {{"--size", "640x9000"}, "--size must be from 16 to 8192, not 9000"},
+#if defined(_WIN32)
+        {{"--size", "5000x5000"},
+         "a picture of 5000 x 5000 has 25000000 pixels; the Windows build draws at most 16777216 "
+         "(4096 x 4096 or 8192 x 2048), as a 32-bit process has no room for a larger "
+         "framebuffer: use a smaller --size"},
+        {{"--width", "8192", "--height", "2049"},
+         "a picture of 8192 x 2049 has 16785408 pixels; the Windows build draws at most "
+         "16777216 (4096 x 4096 or 8192 x 2048), as a 32-bit process has no room for a larger "
+         "framebuffer: use a smaller --width or --height"},
+#endif
         {{"-o", ""}, "--output needs a file name"},
+        {{"-o", "out/picture.jpg"},
+         "--output \"out/picture.jpg\": surface-preview writes PNG files only; give a name that "
+         "ends in .png"},
+        {{"-o", "a.png.txt"},
+         "--output \"a.png.txt\": surface-preview writes PNG files only; give a name that ends "
+         "in .png"},
         {{"--plugin", ""}, "--plugin needs a file name"},
     };
     for (const Mistake &mistake : mistakes) {

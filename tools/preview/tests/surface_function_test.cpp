@@ -1,4 +1,4 @@
-// The preview's node functions: the built-in ones, and expressions where the build parses them.
+// The preview's node functions: the built-in ones, and expressions in which they can be called.
 #include "tools/preview/surface_function.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,6 @@ TEST(BuiltInFunctions, AreFoundByNameAndCompiledOnEveryBuild) {
     // The classic landscape's highest peak, scaled by a tenth.
     EXPECT_NEAR(function(-0.0093, 1.5814), 0.81062, 1e-5);
 }
-
-#if PREVIEW_HAS_EXPRESSIONS
 
 TEST(CompileSurfaceFunction, EvaluatesExpressionsInXAndY) {
     SurfaceFunction function;
@@ -84,18 +82,5 @@ TEST(CompileSurfaceFunction, SaysWhereAnExpressionGoesWrong) {
         EXPECT_EQ(error, c.error);
     }
 }
-
-#else
-
-TEST(CompileSurfaceFunction, TakesOnlyTheBuiltInNames) {
-    SurfaceFunction function;
-    std::string error;
-    EXPECT_FALSE(compileSurfaceFunction("sin(x)", function, error));
-    EXPECT_EQ(error,
-              "--function \"sin(x)\": not a built-in function; this build draws peaks, ripple, "
-              "saddle, waves");
-}
-
-#endif
 
 }  // namespace
