@@ -501,8 +501,20 @@ def check_signals(program, folder, numbers):
         if running.poll() is not None or not made:
             fail("%s: no temporary file to remove (folder %s, exit %s)"
                  % (number.name, made, running.poll()))
-        running.send_signal(number)
-        out, _ = running.communicate(timeout=120)
+        # Sent again while the program runs on: a Ctrl-C that reaches Wine before its console is
+        # set up is lost.
+        out = None
+        for _ in range(24):
+            running.send_signal(number)
+            try:
+                out, _ = running.communicate(timeout=5)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        if out is None:
+            running.kill()
+            running.communicate()
+            fail("%s: the program did not end within two minutes" % number.name)
         # Ended by the signal, as the default action ends a program; Wine's Ctrl-C ends it with
         # an exit status of its own.
         if (running.returncode != -number and not program.runner) or out:
