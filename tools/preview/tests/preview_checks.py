@@ -21,6 +21,7 @@ import signal
 import stat
 import struct
 import subprocess
+import tempfile
 import sys
 import threading
 import time
@@ -489,32 +490,36 @@ def check_signals(program, folder, numbers):
     long_run = ["--size", "2000x2000", "--samples-x", "2000", "--samples-y", "2000",
                 "--subdivisions-x", "1", "--subdivisions-y", "1", "-o", "long.png"]
     for number in numbers:
-        running = subprocess.Popen(program.command(long_run), cwd=folder,
-                                   env=PROGRAM_ENVIRONMENT, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        # The temporary file appears before the plug-in is loaded; the run lasts seconds more.
-        for _ in range(6000):
-            if os.listdir(folder) or running.poll() is not None:
-                break
-            time.sleep(0.01)
-        made = os.listdir(folder)
-        if running.poll() is not None or not made:
-            fail("%s: no temporary file to remove (folder %s, exit %s)"
-                 % (number.name, made, running.poll()))
-        # Sent again while the program runs on: a Ctrl-C that reaches Wine before its console is
-        # set up is lost.
-        out = None
-        for _ in range(24):
-            running.send_signal(number)
-            try:
-                out, _ = running.communicate(timeout=5)
-                break
-            except subprocess.TimeoutExpired:
-                continue
-        if out is None:
-            running.kill()
-            running.communicate()
-            fail("%s: the program did not end within two minutes" % number.name)
+        # Standard output goes to a file, not a pipe: the processes that Wine starts for a
+        # console program's Ctrl-C may hold a pipe open after the program has ended.
+        with tempfile.TemporaryFile() as out_file:
+            running = subprocess.Popen(program.command(long_run), cwd=folder,
+                                       env=PROGRAM_ENVIRONMENT, stdout=out_file,
+                                       stderr=subprocess.DEVNULL)
+            # The temporary file appears before the plug-in is loaded; the run lasts seconds more.
+            for _ in range(6000):
+                if os.listdir(folder) or running.poll() is not None:
+                    break
+                time.sleep(0.01)
+            made = os.listdir(folder)
+            if running.poll() is not None or not made:
+                fail("%s: no temporary file to remove (folder %s, exit %s)"
+                     % (number.name, made, running.poll()))
+            # Sent again while the program runs on: a Ctrl-C that reaches Wine before its
+            # console is set up is lost.
+            for _ in range(24):
+                running.send_signal(number)
+                try:
+                    running.wait(timeout=5)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
+            if running.poll() is None:
+                running.kill()
+                running.wait()
+                fail("%s: the program did not end within two minutes" % number.name)
+            out_file.seek(0)
+            out = out_file.read()
         # Ended by the signal, as the default action ends a program; Wine's Ctrl-C ends it with
         # an exit status of its own.
         if (running.returncode != -number and not program.runner) or out:
