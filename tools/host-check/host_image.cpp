@@ -4,6 +4,8 @@
 // the file's extents are checked against what the headers describe.
 #include "tools/host-check/host_image.h"
 
+#include "tools/host-check/allocation_cap.h"
+
 #include <LIEF/ELF.hpp>
 #include <LIEF/PE.hpp>
 #include <LIEF/logging.hpp>
@@ -120,25 +122,47 @@ bool startsWith(const std::vector<uint8_t> &bytes, const char *magic, size_t len
     return bytes.size() >= length && std::equal(magic, magic + length, bytes.begin());
 }
 
-}  // namespace
+HostImage readExecutable(const std::vector<uint8_t> &bytes) {
+    if (startsWith(bytes,
+                   "\x7f"
+                   "ELF",
+                   4))
+        return readElf(bytes);
+    if (startsWith(bytes, "MZ", 2)) return readPe(bytes);
+    throw HostFileError("not an executable: neither a Windows (PE) nor an ELF program");
+}
 
-HostImage readHostImage(const std::vector<uint8_t> &bytes) {
-    LIEF::Logger::disable();  // its warnings about odd headers would mix with the verdict
+// Called in a catch block: the exception being handled, as a HostFileError.
+[[noreturn]] void rethrowAsHostFileError() {
     try {
-        if (startsWith(bytes,
-                       "\x7f"
-                       "ELF",
-                       4))
-            return readElf(bytes);
-        if (startsWith(bytes, "MZ", 2)) return readPe(bytes);
+        throw;
     } catch (const HostFileError &) {
         throw;
+    } catch (const std::bad_alloc &) {
+        throw HostFileError("not enough memory to read the file");
     } catch (const std::exception &error) {
         throw HostFileError(std::string("truncated or corrupt: ") + error.what());
     } catch (...) {
         throw HostFileError("truncated or corrupt: the executable cannot be read");
     }
-    throw HostFileError("not an executable: neither a Windows (PE) nor an ELF program");
+}
+
+}  // namespace
+
+// A request refused by the cap makes the file unreadable even when LIEF caught it and went on
+// with a part of the file: that reason is given first.
+HostImage readHostImage(const std::vector<uint8_t> &bytes) {
+    LIEF::Logger::disable();  // its warnings about odd headers would mix with the verdict
+    const AllocationCap cap(bytes.size());
+    try {
+        HostImage image = readExecutable(bytes);
+        if (cap.refusedAny()) throw AllocationCapExceeded();
+        return image;
+    } catch (...) {
+        if (cap.refusedAny())
+            throw HostFileError(std::string("corrupt: ") + AllocationCapExceeded().what());
+        rethrowAsHostFileError();
+    }
 }
 
 const char *hostFormatName(HostFormat format) {
