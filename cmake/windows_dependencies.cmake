@@ -1,6 +1,6 @@
 # The libraries that the Windows build takes from Debian, which ships them built for Linux only:
-# muparser and libpng1.6, the latter against MinGW's zlib (libz-mingw-w64-dev). Does nothing
-# for other targets.
+# muparser, libpng1.6 (against MinGW's zlib, libz-mingw-w64-dev) and glfw3. Does nothing for
+# other targets.
 #
 # When the build folder is configured, each is fetched as Debian's source package with
 # apt-get source (Debian's patches applied), cross-built as a static library with this build's
@@ -8,6 +8,7 @@
 # usual find_package calls then give the same targets as on Linux:
 #   find_package(muparser CONFIG REQUIRED)   muparser::muparser
 #   find_package(PNG REQUIRED)               PNG::PNG (and ZLIB::ZLIB, the static libz.a)
+#   find_package(glfw3 CONFIG REQUIRED)      glfw (the Win32 backend; the program links opengl32)
 # A library already installed with the same build settings is not fetched or built again; a
 # fresh build folder takes the newest version that the deb-src lists offer.
 if(NOT WIN32)
@@ -82,9 +83,15 @@ _windows_dependency(libpng1.6 CMAKE_ARGS
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
     -DZLIB_LIBRARY=${ZLIB_LIBRARY} -DZLIB_INCLUDE_DIR=${ZLIB_INCLUDE_DIR})
 
+# GLFW picks its Win32 backend by the target, and loads opengl32 itself when a window asks for a
+# context.
+_windows_dependency(glfw3 CMAKE_ARGS
+    -DBUILD_SHARED_LIBS=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF)
+
 # The prefix lies under a find root, so the toolchain's search (inside the MinGW root only)
 # takes it as it is.
 list(APPEND CMAKE_FIND_ROOT_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
 list(APPEND CMAKE_PREFIX_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
 find_package(muparser CONFIG REQUIRED)
 find_package(PNG REQUIRED)
+find_package(glfw3 CONFIG REQUIRED)

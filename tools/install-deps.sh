@@ -19,9 +19,11 @@ packages=(
   libmuparser-dev libcli11-dev libpng-dev python3
   # host-check: reading Windows and ELF executables
   liblief-dev
+  # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
+  libglfw3-dev xdotool x11-apps
 )
 
-# The Windows build cross-builds Debian's source packages of muparser and libpng1.6
+# The Windows build cross-builds Debian's source packages of muparser, libpng1.6 and glfw3
 # (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng MinGW's zlib.
 packages+=(dpkg-dev libz-mingw-w64-dev)
 
