@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "heap/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/expected_heap_calls.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
@@ -25,12 +25,6 @@
 #endif
 
 namespace {
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -341,12 +335,12 @@ TEST(RefineGrid, SameBitsOnEveryPlatform) {
     // A fingerprint of the refinement of a fixed pseudo-random grid; both builds must give it.
     const Rows values = randomRows(23, 31, 4242);
     Grid input(values);
-    uint64_t fingerprint = 14695981039346656037u;
+    BitsFingerprint fingerprint;
     for (const Rows &output : {refine(input, 3, 2), refine(input, 1, 7), refine(input, 5, 1)})
         for (const auto &row : output)
             for (double v : row)
-                fingerprint = (fingerprint ^ bitsOf(v)) * 1099511628211u;
-    EXPECT_EQ(fingerprint, 5614394074277343027u);
+                fingerprint.add(v);
+    EXPECT_EQ(fingerprint.value, 5614394074277343027u);
 }
 
 #ifdef HAVE_GSL

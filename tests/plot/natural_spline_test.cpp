@@ -5,13 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "heap/heap.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/expected_heap_calls.h"
 #include "tests/support/spline_formulas.h"
 #include "tests/support/test_heap.h"
@@ -23,12 +23,6 @@
 #endif
 
 namespace {
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A record and its release, for tests that only resample.
 struct Factors {
@@ -58,7 +52,7 @@ std::vector<double> textbookResample(const std::vector<double> &y, const SplineF
 }
 
 bool sameBitsOrBothNan(double a, double b) {
-    return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b));
+    return sameBits(a, b) || (std::isnan(a) && std::isnan(b));
 }
 
 }  // namespace
@@ -319,12 +313,12 @@ TEST(ResampleSpline, SameBitsOnEveryPlatform) {
     std::vector<double> knots(257);
     for (double &y : knots)
         y = 1000.0 * source.next();
-    uint64_t fingerprint = 14695981039346656037u;
+    BitsFingerprint fingerprint;
     for (int s : {1, 2, 5, 70}) {
         for (double sample : resample(knots, s))
-            fingerprint = (fingerprint ^ bitsOf(sample)) * 1099511628211u;
+            fingerprint.add(sample);
     }
-    EXPECT_EQ(fingerprint, 11328886489435878198u);
+    EXPECT_EQ(fingerprint.value, 11328886489435878198u);
 }
 
 #ifdef HAVE_GSL
