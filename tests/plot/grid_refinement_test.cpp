@@ -20,8 +20,7 @@
 #include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_interp.h>
+#include "tests/support/gsl_spline.h"
 #endif
 
 namespace {
@@ -344,28 +343,7 @@ TEST(RefineGrid, SameBitsOnEveryPlatform) {
 }
 
 #ifdef HAVE_GSL
-namespace {
-// GSL's natural spline through line[0..n-1] at knot spacing 1, sampled s times per interval.
-std::vector<double> gslResample(const std::vector<double> &line, int s) {
-    const int n = static_cast<int>(line.size());
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = i;
-    gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
-    gsl_interp_accel *accel = gsl_interp_accel_alloc();
-    gsl_interp_init(spline, x.data(), line.data(), n);
-    std::vector<double> samples((n - 1) * s + 1);
-    for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] =
-            gsl_interp_eval(spline, x.data(), line.data(), static_cast<double>(k) / s, accel);
-    gsl_interp_accel_free(accel);
-    gsl_interp_free(spline);
-    return samples;
-}
-}  // namespace
-
 TEST(RefineGrid, AgreesWithGslNaturalSplineRowsThenColumns) {
-    gsl_set_error_handler_off();
     std::mt19937_64 random(3);
     for (int trial = 0; trial < 12; ++trial) {
         const int rows = 3 + static_cast<int>(random() % 60);

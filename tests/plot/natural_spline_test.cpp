@@ -18,8 +18,7 @@
 #include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_interp.h>
+#include "tests/support/gsl_spline.h"
 #endif
 
 namespace {
@@ -323,33 +322,25 @@ TEST(ResampleSpline, SameBitsOnEveryPlatform) {
 
 #ifdef HAVE_GSL
 TEST(ResampleSpline, AgreesWithGslNaturalSpline) {
-    gsl_set_error_handler_off();
     std::mt19937_64 random(99);
     std::uniform_real_distribution<double> value(-1000.0, 1000.0);
     for (int line = 0; line < 200; ++line) {
         const int n = 3 + static_cast<int>(random() % 300);
         const int s = 1 + static_cast<int>(random() % 12);
-        std::vector<double> x(n), y(n);
+        std::vector<double> y(n);
         double scale = 0.0;
         for (int i = 0; i < n; ++i) {
-            x[i] = i;
             y[i] = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
             scale = std::max(scale, std::fabs(y[i]));
         }
         std::vector<double> samples = resample(y, s);
         ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
 
-        gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
-        gsl_interp_accel *accel = gsl_interp_accel_alloc();
-        ASSERT_EQ(gsl_interp_init(spline, x.data(), y.data(), n), GSL_SUCCESS);
-        for (size_t k = 0; k < samples.size(); ++k) {
-            const double reference =
-                gsl_interp_eval(spline, x.data(), y.data(), static_cast<double>(k) / s, accel);
-            ASSERT_NEAR(samples[k], reference, 4e-12 * scale)
+        const std::vector<double> reference = gslResample(y, s);
+        ASSERT_EQ(reference.size(), samples.size()) << "GSL refused line " << line;
+        for (size_t k = 0; k < samples.size(); ++k)
+            ASSERT_NEAR(samples[k], reference[k], 4e-12 * scale)
                 << "line " << line << " n=" << n << " s=" << s << " k=" << k;
-        }
-        gsl_interp_accel_free(accel);
-        gsl_interp_free(spline);
     }
 }
 #endif
