@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,48 @@ std::vector<double> textbookResample(const std::vector<double> &y, const SplineF
 
 bool sameBitsOrBothNan(double a, double b) {
     return sameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The largest size of a line's knots, the scale of its rounding errors.
+double largestMagnitude(const std::vector<double> &y) {
+    double largest = 0.0;
+    for (double v : y)
+        largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+// Checks that the resampling of the line y by s is a natural cubic spline through the knots:
+// each knot reappears as its sample, to the bit; and the line's pieces (their cubics from the
+// knot derivatives of the written-out formulas, whose samples resampleSpline gives to the bit)
+// meet with the same value, first and second derivative at every inner knot and have second
+// derivative 0 at both ends, up to rounding: 64 units in the last place of the largest knot (the
+// cases below stay within some 20).
+void expectNaturalSpline(const std::vector<double> &y, int s) {
+    const int n = static_cast<int>(y.size());
+    Factors factors(n);
+    ASSERT_NE(factors.record, nullptr);
+    const std::vector<double> samples = resample(y, s);
+    ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(samples[static_cast<size_t>(i) * s], y[i]) << "knot " << i;
+
+    std::vector<double> r(n), D(n);
+    knotDerivativesByTheFormulas(y.data(), *factors.record, r.data(), D.data());
+    std::vector<SplinePiece> pieces;
+    for (int i = 0; i + 1 < n; ++i)
+        pieces.push_back(pieceByTheFormulas(y[i], y[i + 1], D[i], D[i + 1]));
+    const double tolerance = 0x1p-46 * largestMagnitude(y);
+    for (int i = 1; i + 1 < n; ++i) {
+        const SplinePiece &left = pieces[i - 1], &right = pieces[i];
+        EXPECT_NEAR(left.y0 + left.D0 + left.c2 + left.c3, right.y0, tolerance) << "value at " << i;
+        EXPECT_NEAR(left.D0 + 2.0 * left.c2 + 3.0 * left.c3, right.D0, tolerance)
+            << "slope at " << i;
+        EXPECT_NEAR(2.0 * left.c2 + 6.0 * left.c3, 2.0 * right.c2, tolerance)
+            << "curvature at " << i;
+    }
+    EXPECT_NEAR(pieces.front().c2, 0.0, tolerance) << "curvature at the first knot";
+    EXPECT_NEAR(2.0 * pieces.back().c2 + 6.0 * pieces.back().c3, 0.0, tolerance)
+        << "curvature at the last knot";
 }
 
 }  // namespace
@@ -183,6 +226,27 @@ TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
                 EXPECT_NEAR(onLine[k], expected, 1e-13 * (1.0 + std::fabs(b) * n)) << k;
             }
         }
+    }
+}
+
+TEST(ResampleSpline, IsANaturalCubicSplineThroughTheKnots) {
+    // Random lines of magnitudes from 2^-100 to 2^100, short and long, sampled once per interval,
+    // a few times, and in more than one chunk of steps.
+    struct Case {
+        int n, s;
+        double scale;
+    };
+    const Case cases[] = {{2, 1, 1.0},     {2, 7, 0x1p100}, {3, 2, 1.0},   {4, 3, 0x1p-100},
+                          {5, 64, 1000.0}, {9, 65, 1.0},    {40, 4, 1e-6}, {257, 3, 1e12},
+                          {1000, 1, 50.0}, {17, 130, 0.25}};
+    ValueSource source{11};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s) +
+                     " scale=" + testing::PrintToString(c.scale));
+        std::vector<double> y(c.n);
+        for (double &v : y)
+            v = c.scale * source.next();
+        expectNaturalSpline(y, c.s);
     }
 }
 
