@@ -70,21 +70,21 @@ double largestMagnitude(const std::vector<double> &y) {
 // derivative 0 at both ends, up to rounding: 64 units in the last place of the largest knot (the
 // cases below stay within some 20).
 void expectNaturalSpline(const std::vector<double> &y, int s) {
-    const int n = static_cast<int>(y.size());
-    Factors factors(n);
+    const size_t n = y.size(), steps = static_cast<size_t>(s);
+    Factors factors(static_cast<int>(n));
     ASSERT_NE(factors.record, nullptr);
     const std::vector<double> samples = resample(y, s);
-    ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(samples[static_cast<size_t>(i) * s], y[i]) << "knot " << i;
+    ASSERT_EQ(samples.size(), (n - 1) * steps + 1);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(samples[i * steps], y[i]) << "knot " << i;
 
     std::vector<double> r(n), D(n);
     knotDerivativesByTheFormulas(y.data(), *factors.record, r.data(), D.data());
     std::vector<SplinePiece> pieces;
-    for (int i = 0; i + 1 < n; ++i)
+    for (size_t i = 0; i + 1 < n; ++i)
         pieces.push_back(pieceByTheFormulas(y[i], y[i + 1], D[i], D[i + 1]));
     const double tolerance = 0x1p-46 * largestMagnitude(y);
-    for (int i = 1; i + 1 < n; ++i) {
+    for (size_t i = 1; i + 1 < n; ++i) {
         const SplinePiece &left = pieces[i - 1], &right = pieces[i];
         EXPECT_NEAR(left.y0 + left.D0 + left.c2 + left.c3, right.y0, tolerance) << "value at " << i;
         EXPECT_NEAR(left.D0 + 2.0 * left.c2 + 3.0 * left.c3, right.D0, tolerance)
@@ -243,7 +243,7 @@ TEST(ResampleSpline, IsANaturalCubicSplineThroughTheKnots) {
     for (const Case &c : cases) {
         SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s) +
                      " scale=" + testing::PrintToString(c.scale));
-        std::vector<double> y(c.n);
+        std::vector<double> y(static_cast<size_t>(c.n));
         for (double &v : y)
             v = c.scale * source.next();
         expectNaturalSpline(y, c.s);

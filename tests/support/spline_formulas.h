@@ -41,13 +41,14 @@ inline void resampleByTheFormulas(const double *y, const SplineFactors &factors,
                                   double *D, double *samples) {
     const int n = factors.pointCount;
     knotDerivativesByTheFormulas(y, factors, r, D);
+    const size_t steps = static_cast<size_t>(s);
     for (int i = 0; i <= n - 2; ++i) {
         const SplinePiece piece = pieceByTheFormulas(y[i], y[i + 1], D[i], D[i + 1]);
+        double *pieceSamples = samples + static_cast<size_t>(i) * steps;
         for (int j = 0; j < s; ++j) {
             const double t = static_cast<double>(j) / static_cast<double>(s);
-            samples[static_cast<size_t>(i) * s + j] =
-                ((piece.c3 * t + piece.c2) * t + piece.D0) * t + piece.y0;
+            pieceSamples[j] = ((piece.c3 * t + piece.c2) * t + piece.D0) * t + piece.y0;
         }
     }
-    samples[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    samples[static_cast<size_t>(n - 1) * steps] = y[n - 1];
 }
