@@ -11,8 +11,6 @@
 // hands freed memory back to the system (so each call's output may page-fault afresh), then with
 // its trim and mmap thresholds raised so that freed memory is kept for reuse.
 #include <benchmark/benchmark.h>
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_interp.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -24,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "plot/grid_refinement.h"
 #include "heap/heap.h"
+#include "plot/grid_refinement.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/gsl_spline.h"
 #include "tests/support/spline_formulas.h"
 
 namespace {
@@ -68,39 +67,29 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
     double **output = allocateGrid(outputRows, outputColumns);
     if (output == nullptr) return nullptr;
 
-    std::vector<double> knotPositions(rows > columns ? rows : columns);
-    for (size_t i = 0; i < knotPositions.size(); ++i)
-        knotPositions[i] = static_cast<double>(i);
     std::vector<double> columnPositions(outputColumns), rowPositions(outputRows);
     for (int k = 0; k < outputColumns; ++k)
         columnPositions[k] = static_cast<double>(k) / columnSubdivisions;
     for (int j = 0; j < outputRows; ++j)
         rowPositions[j] = static_cast<double>(j) / rowSubdivisions;
-    const double *x = knotPositions.data();
-    gsl_interp_accel *accel = gsl_interp_accel_alloc();
 
-    gsl_interp *rowSpline = gsl_interp_alloc(gsl_interp_cspline, columns);
+    GslNaturalSpline rowSpline(columns);
     for (int i = 0; i < rows; ++i) {
-        gsl_interp_init(rowSpline, x, grid[i], columns);
-        gsl_interp_accel_reset(accel);
+        rowSpline.fit(grid[i]);
         double *knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
         for (int k = 0; k < outputColumns; ++k)
-            knotRow[k] = gsl_interp_eval(rowSpline, x, grid[i], columnPositions[k], accel);
+            knotRow[k] = rowSpline.at(columnPositions[k]);
     }
-    gsl_interp_free(rowSpline);
 
-    gsl_interp *columnSpline = gsl_interp_alloc(gsl_interp_cspline, rows);
+    GslNaturalSpline columnSpline(rows);
     std::vector<double> column(rows);
     for (int k = 0; k < outputColumns; ++k) {
         for (int i = 0; i < rows; ++i)
             column[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
-        gsl_interp_init(columnSpline, x, column.data(), rows);
-        gsl_interp_accel_reset(accel);
+        columnSpline.fit(column.data());
         for (int j = 0; j < outputRows; ++j)
-            output[j][k] = gsl_interp_eval(columnSpline, x, column.data(), rowPositions[j], accel);
+            output[j][k] = columnSpline.at(rowPositions[j]);
     }
-    gsl_interp_free(columnSpline);
-    gsl_interp_accel_free(accel);
     return output;
 }
 
@@ -318,7 +307,6 @@ bool plainGivesTheSameBits(const Size &size) {
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    gsl_set_error_handler_off();
     for (const Size &size : {Size{50, 50, 10, 10}, Size{37, 61, 3, 70}})
         if (!plainGivesTheSameBits(size)) {
             std::fprintf(stderr, "the plain version's grid differs from refineGrid's at %s\n",

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
+
+#include "tests/support/double_bits.h"
 
 // A block larger than 64 MB is refused like an exhausted heap, so that fuzzed counts near the
 // 32-bit limits exercise the refusal paths instead of exhausting the machine. New blocks are
@@ -57,21 +58,13 @@ double fuzzedDouble(FuzzedDataProvider &input) {
             return input.ConsumeIntegral<int16_t>() / 16.0;
         case 2:
             return input.PickValueInArray(special);
-        default: {
-            uint64_t bits = input.ConsumeIntegral<uint64_t>();
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
-        }
+        default:
+            return doubleWithBits(input.ConsumeIntegral<uint64_t>());
     }
 }
 
 bool isModerate(double value) {
     return std::isfinite(value) && std::fabs(value) <= 0x1p1000;
-}
-
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 size_t allocatedBytes(const void *block) {

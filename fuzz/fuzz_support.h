@@ -16,8 +16,5 @@ double fuzzedDouble(FuzzedDataProvider &input);
 // True for the values whose spline arithmetic cannot overflow: finite and at most 2^1000 in size.
 bool isModerate(double value);
 
-// The same bits, NaN payloads and the sign of zero included.
-bool sameBits(double a, double b);
-
 // The size that the heap was asked for when it gave out `block` (the sanitizer's allocator knows).
 size_t allocatedBytes(const void *block);

@@ -16,6 +16,7 @@
 #include "hostlink/host_table.h"
 #include "plot/plot_entry.h"
 #include "tests/support/checking_gl.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "plot/grid_refinement.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,22 +14,16 @@
 #include "heap/heap.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/expected_heap_calls.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_interp.h>
+#include "tests/support/gsl_spline.h"
 #endif
 
 namespace {
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -341,37 +334,16 @@ TEST(RefineGrid, SameBitsOnEveryPlatform) {
     // A fingerprint of the refinement of a fixed pseudo-random grid; both builds must give it.
     const Rows values = randomRows(23, 31, 4242);
     Grid input(values);
-    uint64_t fingerprint = 14695981039346656037u;
+    BitsFingerprint fingerprint;
     for (const Rows &output : {refine(input, 3, 2), refine(input, 1, 7), refine(input, 5, 1)})
         for (const auto &row : output)
             for (double v : row)
-                fingerprint = (fingerprint ^ bitsOf(v)) * 1099511628211u;
-    EXPECT_EQ(fingerprint, 5614394074277343027u);
+                fingerprint.add(v);
+    EXPECT_EQ(fingerprint.value, 5614394074277343027u);
 }
 
 #ifdef HAVE_GSL
-namespace {
-// GSL's natural spline through line[0..n-1] at knot spacing 1, sampled s times per interval.
-std::vector<double> gslResample(const std::vector<double> &line, int s) {
-    const int n = static_cast<int>(line.size());
-    std::vector<double> x(n);
-    for (int i = 0; i < n; ++i)
-        x[i] = i;
-    gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
-    gsl_interp_accel *accel = gsl_interp_accel_alloc();
-    gsl_interp_init(spline, x.data(), line.data(), n);
-    std::vector<double> samples((n - 1) * s + 1);
-    for (size_t k = 0; k < samples.size(); ++k)
-        samples[k] =
-            gsl_interp_eval(spline, x.data(), line.data(), static_cast<double>(k) / s, accel);
-    gsl_interp_accel_free(accel);
-    gsl_interp_free(spline);
-    return samples;
-}
-}  // namespace
-
 TEST(RefineGrid, AgreesWithGslNaturalSplineRowsThenColumns) {
-    gsl_set_error_handler_off();
     std::mt19937_64 random(3);
     for (int trial = 0; trial < 12; ++trial) {
         const int rows = 3 + static_cast<int>(random() % 60);

@@ -2,33 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "heap/heap.h"
+#include "tests/support/double_bits.h"
 #include "tests/support/expected_heap_calls.h"
 #include "tests/support/spline_formulas.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/value_source.h"
 
 #ifdef HAVE_GSL
-#include <gsl/gsl_errno.h>
-#include <gsl/gsl_interp.h>
+#include "tests/support/gsl_spline.h"
 #endif
 
 namespace {
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A record and its release, for tests that only resample.
 struct Factors {
@@ -58,7 +52,49 @@ std::vector<double> textbookResample(const std::vector<double> &y, const SplineF
 }
 
 bool sameBitsOrBothNan(double a, double b) {
-    return bitsOf(a) == bitsOf(b) || (std::isnan(a) && std::isnan(b));
+    return sameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The largest size of a line's knots, the scale of its rounding errors.
+double largestMagnitude(const std::vector<double> &y) {
+    double largest = 0.0;
+    for (double v : y)
+        largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+// Checks that the resampling of the line y by s is a natural cubic spline through the knots:
+// each knot reappears as its sample, to the bit; and the line's pieces (their cubics from the
+// knot derivatives of the written-out formulas, whose samples resampleSpline gives to the bit)
+// meet with the same value, first and second derivative at every inner knot and have second
+// derivative 0 at both ends, up to rounding: 64 units in the last place of the largest knot (the
+// cases below stay within some 20).
+void expectNaturalSpline(const std::vector<double> &y, int s) {
+    const size_t n = y.size(), steps = static_cast<size_t>(s);
+    Factors factors(static_cast<int>(n));
+    ASSERT_NE(factors.record, nullptr);
+    const std::vector<double> samples = resample(y, s);
+    ASSERT_EQ(samples.size(), (n - 1) * steps + 1);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(samples[i * steps], y[i]) << "knot " << i;
+
+    std::vector<double> r(n), D(n);
+    knotDerivativesByTheFormulas(y.data(), *factors.record, r.data(), D.data());
+    std::vector<SplinePiece> pieces;
+    for (size_t i = 0; i + 1 < n; ++i)
+        pieces.push_back(pieceByTheFormulas(y[i], y[i + 1], D[i], D[i + 1]));
+    const double tolerance = 0x1p-46 * largestMagnitude(y);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const SplinePiece &left = pieces[i - 1], &right = pieces[i];
+        EXPECT_NEAR(left.y0 + left.D0 + left.c2 + left.c3, right.y0, tolerance) << "value at " << i;
+        EXPECT_NEAR(left.D0 + 2.0 * left.c2 + 3.0 * left.c3, right.D0, tolerance)
+            << "slope at " << i;
+        EXPECT_NEAR(2.0 * left.c2 + 6.0 * left.c3, 2.0 * right.c2, tolerance)
+            << "curvature at " << i;
+    }
+    EXPECT_NEAR(pieces.front().c2, 0.0, tolerance) << "curvature at the first knot";
+    EXPECT_NEAR(2.0 * pieces.back().c2 + 6.0 * pieces.back().c3, 0.0, tolerance)
+        << "curvature at the last knot";
 }
 
 }  // namespace
@@ -193,6 +229,27 @@ TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
     }
 }
 
+TEST(ResampleSpline, IsANaturalCubicSplineThroughTheKnots) {
+    // Random lines of magnitudes from 2^-100 to 2^100, short and long, sampled once per interval,
+    // a few times, and in more than one chunk of steps.
+    struct Case {
+        int n, s;
+        double scale;
+    };
+    const Case cases[] = {{2, 1, 1.0},     {2, 7, 0x1p100}, {3, 2, 1.0},   {4, 3, 0x1p-100},
+                          {5, 64, 1000.0}, {9, 65, 1.0},    {40, 4, 1e-6}, {257, 3, 1e12},
+                          {1000, 1, 50.0}, {17, 130, 0.25}};
+    ValueSource source{11};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s) +
+                     " scale=" + testing::PrintToString(c.scale));
+        std::vector<double> y(static_cast<size_t>(c.n));
+        for (double &v : y)
+            v = c.scale * source.next();
+        expectNaturalSpline(y, c.s);
+    }
+}
+
 TEST(ResampleSpline, NonFiniteKnotSpoilsEverySampleButTheCopiedLast) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -319,43 +376,35 @@ TEST(ResampleSpline, SameBitsOnEveryPlatform) {
     std::vector<double> knots(257);
     for (double &y : knots)
         y = 1000.0 * source.next();
-    uint64_t fingerprint = 14695981039346656037u;
+    BitsFingerprint fingerprint;
     for (int s : {1, 2, 5, 70}) {
         for (double sample : resample(knots, s))
-            fingerprint = (fingerprint ^ bitsOf(sample)) * 1099511628211u;
+            fingerprint.add(sample);
     }
-    EXPECT_EQ(fingerprint, 11328886489435878198u);
+    EXPECT_EQ(fingerprint.value, 11328886489435878198u);
 }
 
 #ifdef HAVE_GSL
 TEST(ResampleSpline, AgreesWithGslNaturalSpline) {
-    gsl_set_error_handler_off();
     std::mt19937_64 random(99);
     std::uniform_real_distribution<double> value(-1000.0, 1000.0);
     for (int line = 0; line < 200; ++line) {
         const int n = 3 + static_cast<int>(random() % 300);
         const int s = 1 + static_cast<int>(random() % 12);
-        std::vector<double> x(n), y(n);
+        std::vector<double> y(n);
         double scale = 0.0;
         for (int i = 0; i < n; ++i) {
-            x[i] = i;
             y[i] = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
             scale = std::max(scale, std::fabs(y[i]));
         }
         std::vector<double> samples = resample(y, s);
         ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
 
-        gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
-        gsl_interp_accel *accel = gsl_interp_accel_alloc();
-        ASSERT_EQ(gsl_interp_init(spline, x.data(), y.data(), n), GSL_SUCCESS);
-        for (size_t k = 0; k < samples.size(); ++k) {
-            const double reference =
-                gsl_interp_eval(spline, x.data(), y.data(), static_cast<double>(k) / s, accel);
-            ASSERT_NEAR(samples[k], reference, 4e-12 * scale)
+        const std::vector<double> reference = gslResample(y, s);
+        ASSERT_EQ(reference.size(), samples.size()) << "GSL refused line " << line;
+        for (size_t k = 0; k < samples.size(); ++k)
+            ASSERT_NEAR(samples[k], reference[k], 4e-12 * scale)
                 << "line " << line << " n=" << n << " s=" << s << " k=" << k;
-        }
-        gsl_interp_accel_free(accel);
-        gsl_interp_free(spline);
     }
 }
 #endif
