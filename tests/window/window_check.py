@@ -105,9 +105,21 @@ class Program:
 
 
     def expect_end(self):
-        """The program has ended: nothing more may follow what it printed."""
+        """The program has ended: nothing more may follow what it printed. Its end is its exit,
+        not the end of the pipe: under Wine, the desktop process that its window started keeps
+        the pipe open."""
+        try:
+            self.process.wait(timeout=SAFETY_NET)
+        except subprocess.TimeoutExpired:
+            pass
         rest = []
-        while (line := self.lines.get(timeout=SAFETY_NET)) is not None:
+        while True:
+            try:
+                line = self.lines.get(timeout=1)
+            except queue.Empty:
+                break
+            if line is None:
+                break
             rest.append(line)
         if rest:
             fail("window_events printed more than it was asked to: %r" % rest)
