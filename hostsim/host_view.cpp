@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "hostsim/host_gl.h"
-#include "hostsim/plot_outline.h"
+#include "plot/surface_geometry.h"
 
 namespace {
 
@@ -49,14 +49,29 @@ void transform(const double m[16], const double in[4], double out[4]) {
 
 }  // namespace
 
+double fitZScale(double low, double high) {
+    double bottom = low, top = high;
+    for (const ModelPoint &corner : basePlateCorners)
+        bottom = std::min(bottom, corner.z), top = std::max(top, corner.z);
+    for (const ModelSegment &segment : axisSegments) {
+        bottom = std::min({bottom, segment.from.z, segment.to.z});
+        top = std::max({top, segment.from.z, segment.to.z});
+    }
+    return kFittedHeight / (top - bottom);
+}
+
 ViewMatrices computeView(const ViewRequest &request) {
     const double azimuth = request.azimuth * kPi / 180.0;
     const double elevation = request.elevation * kPi / 180.0;
     const double s = request.zScale;
 
     std::vector<Vector> points;
-    for (const auto &point : kPlotOutline)
-        points.push_back(worldOfModel(point[0], point[1], point[2], s));
+    for (const ModelPoint &corner : basePlateCorners)
+        points.push_back(worldOfModel(corner.x, corner.y, corner.z, s));
+    for (const ModelSegment &segment : axisSegments) {
+        points.push_back(worldOfModel(segment.from.x, segment.from.y, segment.from.z, s));
+        points.push_back(worldOfModel(segment.to.x, segment.to.y, segment.to.z, s));
+    }
     for (size_t i = 0; i + 2 < request.surfacePoints.size(); i += 3) {
         const double *p = &request.surfacePoints[i];
         if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))

@@ -12,7 +12,8 @@ struct ViewRequest {
     int width;
     int height;
     // Points of the surface in the plot's model (x, y across the unit square, z the value), as
-    // triples: the picture is framed around them, the plate, the axes and the letters.
+    // triples: the picture is framed around them, the plate, the axes and the letters (the
+    // renderer's own table of them, plot/surface_geometry.h).
     std::vector<double> surfacePoints;
 };
 
@@ -22,6 +23,20 @@ struct ViewMatrices {
     double modelView[16];  // the frame that the plug-in draws in
     double camera[16];     // the same without the vertical scale: the light is fixed in it
 };
+
+// The vertical scale at which what the plug-in draws, a surface whose values lie from `low` to
+// `high` (both 0 when it draws none) with the plate, the axes and the letters, stands
+// kFittedHeight times as high as the plate is wide.
+//
+// The letters are drawn in the same frame, so the scale squashes or stretches the Z (0.2 high and
+// 0.15 wide in the model) with the values. What is drawn spans at least the axes and letters, 0
+// to 1.3, so the scale is never above 1 / 1.3 and the Z never tall; it stays at least a third as
+// high as it is wide (s >= 0.25) while what is drawn spans up to 4 (values from -2.7 to 1.3, say,
+// or from 0 to 4). No single scale can fit a surface of a larger span and keep the letter
+// unsquashed: its height is 0.2 / span of the surface's whatever the scale. The picture's legend
+// gives the values then.
+double fitZScale(double low, double high);
+constexpr double kFittedHeight = 1.0;
 
 // The camera looks at the middle of the drawing from a distance that sets a moderate perspective;
 // the picture is then panned and zoomed so that the drawing fills most of it, centred.

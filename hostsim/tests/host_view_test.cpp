@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "hostsim/plot_outline.h"
+#include "plot/surface_geometry.h"
 
 namespace {
 
@@ -58,8 +58,12 @@ TEST(ComputeView, FramesTheWholeDrawingAndFillsThePicture) {
             include(request.surfacePoints[i], request.surfacePoints[i + 1],
                     request.surfacePoints[i + 2]);
         // The plate's corners, the ends of the axes and of the letters' strokes.
-        for (const auto &point : kPlotOutline)
-            include(point[0], point[1], point[2]);
+        for (const ModelPoint &corner : basePlateCorners)
+            include(corner.x, corner.y, corner.z);
+        for (const ModelSegment &segment : axisSegments) {
+            include(segment.from.x, segment.from.y, segment.from.z);
+            include(segment.to.x, segment.to.y, segment.to.z);
+        }
         EXPECT_GE(left, 0.0);
         EXPECT_LE(right, c.width);
         EXPECT_GE(top, 0.0);
@@ -108,6 +112,22 @@ TEST(ComputeView, AzimuthAndElevationPlaceTheCamera) {
     };
     const double unscaled = heightToWidth(1.0);
     EXPECT_NEAR(heightToWidth(2.0), 2.0 * unscaled, 0.05 * unscaled);
+}
+
+// The fitted scale stands what is drawn, the surface with the plate, axes and letters (0 to
+// 1.3), one plate side high.
+TEST(FitZScale, WhatIsDrawnStandsOnePlateSideHigh) {
+    const struct {
+        double low, high, scale;
+    } cases[] = {
+        {0.0, 0.0, 1.0 / 1.3},    // no surface: the axes and letters
+        {-0.5, 0.5, 1.0 / 1.8},   // below the plate, and under the letters' top
+        {-9.0, 9.0, 1.0 / 18.0},  // x^2 - y^2 over -3..3
+        {1e4, 2e4, 1.0 / 2e4},    // far above the plate: the plate still in
+        {-3e38, -1e38, 1.0 / 1.3 / (1.0 + 3e38 / 1.3)},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(fitZScale(c.low, c.high), c.scale, 1e-12 * c.scale) << c.low << " " << c.high;
 }
 
 }  // namespace

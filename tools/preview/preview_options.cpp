@@ -144,14 +144,18 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "Camera turn about the vertical; 0 looks along +y (default: -35)");
     text("--elevation", elevation, "DEGREES",
          "Camera height above the plate, -90 to 90 (default: 30)");
-    text("--z-scale", zScale, "FACTOR",
-         "Vertical scale of the view (default: 1, as the values are)");
+    text("--z-scale", zScale, "FACTOR|auto",
+         "Vertical scale of the view, 1 as the values are; auto (the default) makes the drawing "
+         "stand as high as the plate is wide");
     text("--width", width, "PIXELS", "Picture width (default: 800)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
     text("-o,--output", options.output, "FILE", "The PNG file to write (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
+    bool noLegend = false;
+    app.add_flag("--no-legend", noLegend,
+                 "Leave out the colour bar, the x and y ranges and the caption");
 
     try {
         app.parse(argc, argv);
@@ -173,7 +177,10 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
             if (options.elevation < -90.0 || options.elevation > 90.0)
                 throw OptionError("--elevation must be from -90 to 90 degrees, not " + elevation);
         }
-        if (app.count("--z-scale") > 0) {
+        options.legend = !noLegend;
+        if (app.count("--z-scale") > 0 && zScale == "auto") {
+            options.zScale = 0.0;
+        } else if (app.count("--z-scale") > 0) {
             options.zScale = readNumber("--z-scale", zScale);
             if (!(options.zScale > 0.0))
                 throw OptionError("--z-scale must be greater than 0, not " + zScale);

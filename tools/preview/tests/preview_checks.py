@@ -186,17 +186,24 @@ def check_errors(arguments):
 # --- the picture -------------------------------------------------------------------------------
 
 def plot_outline():
-    """The plate's corners and the ends of the axes' and the letters' strokes, from the one table
-    that the preview's view frames too (hostsim/plot_outline.h)."""
+    """The plate's corners and the ends of the axes' and the letters' strokes, from the renderer's
+    own table, which the preview's view frames too (plot/surface_geometry.h)."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
-    with open(os.path.join(root, "hostsim", "plot_outline.h")) as f:
-        table = f.read().split("kPlotOutline[][3] = {", 1)[1].split("};", 1)[0]
-    number = r"\s*(-?[0-9.]+)\s*"
+    with open(os.path.join(root, "plot", "surface_geometry.h")) as f:
+        table = f.read()
+    number = r"\s*(-?[0-9.e-]+)\s*"
     points = [tuple(float(v) for v in m)
               for m in re.findall("{%s,%s,%s}" % (number, number, number), table)]
-    if not points:
-        fail("no points in hostsim/plot_outline.h")
+    if len(points) != 24:
+        fail("not the 4 corners and 10 segments in plot/surface_geometry.h: %s" % points)
     return points
+
+
+def fitted_z_scale(low, high):
+    """The preview's fitted scale: what is drawn, the surface with the plate, axes and letters,
+    stands one plate side high."""
+    zs = [p[2] for p in FIXED_POINTS] + [low, high]
+    return 1.0 / (max(zs) - min(zs))
 
 
 FIXED_POINTS = plot_outline()
@@ -272,18 +279,33 @@ def near(rows, width, height, spot, accept, reach=2):
 
 def saddle_arguments(function, z_scale, output):
     return ["-f", function, "--size", "400x300", "--samples-x", "13", "--samples-y", "13",
-            "--subdivisions-x", "2", "--subdivisions-y", "2", "--z-scale", str(z_scale),
-            "-o", output]
+            "--subdivisions-x", "1", "--subdivisions-y", "1", "--z-scale", str(z_scale),
+            "--no-legend", "-o", output]
+
+
+SUMMARY = (r"surface-preview: wrote %s: %d x %d, z = %s, (values %s to %s|no surface drawn), "
+           r"z-scale %s, [0-9]+\.[0-9]{2} s\n")
+
+
+def summary(output, size, function, low, high, scale):
+    """The line of a written picture, for re.fullmatch."""
+    return SUMMARY % (re.escape(output), size[0], size[1], re.escape(function), low, high, scale)
 
 
 def check_saddle(program, folder, z_scale):
-    """The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, refined twice, from the
-    default angles: the background, the axes and letters, the surface's lit colour and the plate
-    where the camera puts them. Returns the picture's file."""
+    """The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, from the default angles: the
+    background, the axes and letters, the surface's lit colour and the plate where the camera
+    puts them. Returns the picture's file."""
     width, height, samples = 400, 300, 13
-    output = "saddle-%g.png" % z_scale
+    output = "saddle-%s.png" % z_scale
     code, out, err = program.run(saddle_arguments("saddle", z_scale, output), folder)
-    if code != 0 or err != "" or out != "surface-preview: wrote %s (400 x 300)\n" % output:
+    if z_scale == "auto":
+        z_scale = fitted_z_scale(-0.5, 0.5)
+        shown = "%.4g (fitted)" % z_scale
+    else:
+        shown = "%g" % z_scale
+    if code != 0 or err != "" or not re.fullmatch(
+            summary(output, (400, 300), "saddle", "-0.5", "0.5", re.escape(shown)), out):
         fail("saddle: exit status %d, stdout %r, stderr %r" % (code, out, err))
     if any(name.startswith(".") for name in os.listdir(folder)):
         fail("saddle: the folder holds %s" % os.listdir(folder))
@@ -314,6 +336,11 @@ def check_saddle(program, folder, z_scale):
                         ("y axis", (0, 0.6, 0)), ("z axis", (0, 0, 0.6))]:
         spot = project(model)
         checks.append((name + " is grey", near(rows, width, height, spot, is_line_grey), spot))
+    # The Z readable: its bars apart by more than twice the lines' width.
+    top, bottom = project((0, 0, 1.3)), project((0, 0, 1.1))
+    checks.append(("letter Z upright", bottom[1] - top[1] > 8 and all(
+        near(rows, width, height, project((x, 0, z)), is_line_grey)
+        for x in (-0.05, 0.05) for z in (1.1, 1.3)), (top, bottom)))
 
     # On the surface above the plate, at x = 2.4, y = 0: colour (0, t^2, t) with t = (0.32 + 0.5)
     # / 1.0, lit by the ambient 0.35 and the diffuse 0.7 of a light from (0.3, 1, 0.6) on a
@@ -323,9 +350,9 @@ def check_saddle(program, folder, z_scale):
     blue = 255 * t * (0.35 + 0.7 / math.sqrt(0.3 ** 2 + 1 + 0.6 ** 2))
     checks.append(("surface colour at x 2.4, y 0", p[0] <= 12 and abs(p[2] - blue) <= 15
                    and abs(p[1] / p[2] - t) <= 0.08, (spot, p, "t %.2f, blue %.0f" % (t, blue))))
-    # The plate where the surface dips below it (x = 0, y = 2.4): half the plate's grey (0.4) over
+    # The plate where the surface dips below it (x = 0.6, y = 2.4): half the plate's grey (0.4) over
     # what lies behind, either the surface, which has no red, or the background.
-    spot, p = at((0.5, 0.9, 0.0))
+    spot, p = at((0.6, 0.9, 0.0))
     over_surface = abs(p[0] - 51) <= 8 and p[2] > p[0] + 5
     over_background = max(p) - min(p) <= 3 and abs(p[0] - 173) <= 3
     checks.append(("plate blended", over_surface or over_background, (spot, p)))
@@ -341,14 +368,17 @@ def check_picture(arguments):
     program = Program(arguments.program, arguments.runner)
     folder = fresh_folder(arguments.work, "picture")
 
-    # As the values are, and with the vertical axis halved (the light stays where it is).
+    # As the values are, with the vertical axis halved (the light stays where it is), and fitted.
     saddle = check_saddle(program, folder, 1.0)
     check_saddle(program, folder, 0.5)
+    check_saddle(program, folder, "auto")
 
     # With no options at all: the default surface into surface.png.
     folder = fresh_folder(arguments.work, "default")
     code, out, err = program.run([], folder)
-    if code != 0 or err != "" or out != "surface-preview: wrote surface.png (800 x 600)\n":
+    if code != 0 or err != "" or not re.fullmatch(
+            summary("surface.png", (800, 600), "peaks", r"-0\.65[0-9]*", r"0\.8[0-9]*",
+                    r"0\.5[0-9]* \(fitted\)"), out):
         fail("no options: exit status %d, stdout %r, stderr %r" % (code, out, err))
     w, h, rows = read_png(os.path.join(folder, "surface.png"))
     counts = {"cyan": 0, "dark": 0, "grey": 0, "plate": 0}
@@ -372,14 +402,94 @@ def check_picture(arguments):
         compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
         print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
-        folder = fresh_folder(arguments.work, "not-finite")
-        code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
-        warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
-                   "sample points; the plug-in draws no surface there, and none at all when it "
-                   "refines the grid\n")
-        if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
-            fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
-        print("ok   a function that is not finite everywhere gets a warning")
+
+
+# --- the cases of ordinary inputs -------------------------------------------------------------
+
+def is_surface(p):  # lit (0, t^2, t) of the plug-in's ramp, or its dark end
+    return p[0] <= 60 and (p[2] - p[0] >= 25 or max(p) <= 40)
+
+
+def is_plate(p):  # the plate's grey, half over the background
+    return max(p) - min(p) <= 3 and abs(p[0] - 173) <= 4
+
+
+def surface_box(rows, width, height):
+    """(surface pixels, their bounding box, surface pixels on the border rows and columns)."""
+    count, border, box = 0, 0, [width, height, -1, -1]
+    for r in range(height):
+        for c in range(width):
+            if is_surface(pixel(rows, c, r)):
+                count += 1
+                border += r in (0, height - 1) or c in (0, width - 1)
+                box = [min(box[0], c), min(box[1], r), max(box[2], c), max(box[3], r)]
+    return count, box, border
+
+
+FITTED = r"[0-9.e+-]+ \(fitted\)"
+CASES = [
+    ("a built-in function", ["-f", "waves"], 0, (r"-0\.2[0-9]*", r"0\.2[0-9]*"), [], "surface"),
+    # (what, options, exit status, values (low, high) or None for no surface, the warnings
+    # after "surface-preview: warning: ", the picture: "surface" or "plate")
+    ("a saddle of +-9 over the unit plate stands one plate high, not as a needle",
+     ["-f", "x^2-y^2"], 0, ("-9", "9"), [], "surface"),
+    ("values of 1e4 are scaled down, not drawn as an invisible needle",
+     ["-f", "1e4*peaks(x,y)"], 0, (r"-654[0-9]", r"809[0-9]"), [], "surface"),
+    ("peaks times 10, fitted", ["-f", "peaks(x,y)*10"], 0, (r"-6\.5[0-9]*", r"8\.[0-9]*"), [],
+     "surface"),
+    ("the refined surface overshoots the samples and is framed whole", ["-f", "atan2(y,x)"], 0,
+     (r"-3\.6[0-9]*", r"3\.8[0-9]*"), [], "surface"),
+    ("values beyond single precision: nothing can be drawn", ["-f", "1e300"], 3, None,
+     ["the plug-in drew no surface: every cell of the refined grid has a corner that is "
+      r"beyond \+-3\.4e38, the float range in which OpenGL places vertices"], "plate"),
+    ("a pole: the refinement spreads it over the grid", ["-f", "1/x"], 3, None,
+     [r"f\(x, y\) is not a finite number at 25 of 625 samples, the first at x = 0, y = -3 "
+      r"\(inf\); refining the grid spreads that to 9312 of its 9409 points",
+      "the plug-in drew no surface: every cell of the refined grid has a corner that is not a "
+      "finite number"], "plate"),
+    ("the first sample not a number: the cells beside them left out, one colour",
+     ["-f", "sqrt(x)", "--subdivisions-x", "1", "--subdivisions-y", "1"], 0, ("0", r"1\.732"),
+     [r"f\(x, y\) is not a finite number at 300 of 625 samples, the first at x = -3, y = -3 "
+      r"\(nan\)",
+      "the plug-in leaves out 288 of 576 cells: each has a corner that is not a finite number",
+      "the grid's first value is not a number: the renderer's colour scale starts there and a "
+      "NaN is never replaced, so the whole surface has one colour"], "surface"),
+]
+
+
+def check_cases(arguments):
+    """The ordinary inputs that once gave bad pictures: each case's exit status, its lines, and
+    its picture: the surface inside the frame and standing up, or the plate framed alone."""
+    program = Program(arguments.program, arguments.runner)
+    width, height = 400, 300
+    for number, (name, options, status, values, warnings, shows) in enumerate(CASES):
+        if not arguments.expressions and options[1] not in ("peaks", "ripple", "saddle", "waves"):
+            continue  # a build without expressions
+        folder = fresh_folder(arguments.work, "case-%02d" % number)
+        given = options + ["--size", "%dx%d" % (width, height), "-o", "out.png"]
+        code, out, err = program.run(given, folder)
+        label = "%s (%s)" % (name, " ".join(options))
+        low, high = values if values else ("", "")
+        line = summary("out.png", (width, height), options[1], low, high, FITTED)
+        lines = "".join("surface-preview: warning: %s\n" % w for w in warnings)
+        if code != status or not re.fullmatch(line, out) or not re.fullmatch(lines, err):
+            fail("%s: exit status %d (not %d), stdout %r, stderr %r" % (label, code, status, out,
+                                                                      err))
+        if values is None and "no surface drawn" not in out:
+            fail("%s: the line does not say that no surface was drawn: %r" % (label, out))
+        w, h, rows = read_png(os.path.join(folder, "out.png"))
+        count, box, border = surface_box(rows, w, h)
+        if shows == "surface":
+            tall, wide = box[3] - box[1], box[2] - box[0]
+            if count < 2000 or border > 0 or tall > 2.5 * wide:
+                fail("%s: %d surface pixels, %d on the border, in %s" % (label, count, border,
+                                                                          box))
+        else:
+            plate = sum(is_plate(pixel(rows, c, r)) for r in range(h) for c in range(w))
+            if count > 0 or plate < w * h // 10:
+                fail("%s: %d surface pixels and %d of the plate" % (label, count, plate))
+        print("ok   %s: exit status %d, %s%s" % (label, code, out.strip(), "".join(
+            "\n       " + l for l in err.splitlines())))
 
 
 # --- the two platforms -------------------------------------------------------------------------
@@ -424,7 +534,7 @@ def check_agree(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["errors", "picture", "agree"])
+    parser.add_argument("check", choices=["errors", "picture", "cases", "agree"])
     parser.add_argument("--program", help="surface-preview")
     parser.add_argument("--partial", help="surface-preview without two host exports")
     parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
@@ -436,8 +546,8 @@ def main():
     parser.add_argument("--work", required=True, help="a folder for the runs' files")
     arguments = parser.parse_args()
     os.makedirs(arguments.work, exist_ok=True)
-    {"errors": check_errors, "picture": check_picture, "agree": check_agree}[arguments.check](
-        arguments)
+    {"errors": check_errors, "picture": check_picture, "cases": check_cases,
+     "agree": check_agree}[arguments.check](arguments)
 
 
 if __name__ == "__main__":
