@@ -163,6 +163,13 @@ void projectModelPoint(const ViewMatrices &view, int width, int height, const do
     row = (1.0 - clip[1] / clip[3]) * 0.5 * height;
 }
 
+void clearPicture(int width, int height) {
+    glViewport(0, 0, width, height);
+    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending) {
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     // Only the viewport's part of the framebuffer is cleared: a picture may hold several views.

@@ -26,17 +26,18 @@ struct ViewMatrices {
 
 // The vertical scale at which what the plug-in draws, a surface whose values lie from `low` to
 // `high` (both 0 when it draws none) with the plate, the axes and the letters, stands
-// kFittedHeight times as high as the plate is wide.
+// kFittedHeight times as high as the plate is wide: as high as the axes and letters alone stand
+// unscaled, so that a surface within them is drawn as its values are.
 //
 // The letters are drawn in the same frame, so the scale squashes or stretches the Z (0.2 high and
 // 0.15 wide in the model) with the values. What is drawn spans at least the axes and letters, 0
-// to 1.3, so the scale is never above 1 / 1.3 and the Z never tall; it stays at least a third as
-// high as it is wide (s >= 0.25) while what is drawn spans up to 4 (values from -2.7 to 1.3, say,
-// or from 0 to 4). No single scale can fit a surface of a larger span and keep the letter
+// to 1.3, so the scale is never above 1 and the Z never stretched; it stays at least a third as
+// high as it is wide (s >= 0.25) while what is drawn spans up to 5.2 (values from -3.9 to 1.3,
+// say, or from 0 to 5.2). No single scale can fit a surface of a larger span and keep the letter
 // unsquashed: its height is 0.2 / span of the surface's whatever the scale. The picture's legend
 // gives the values then.
 double fitZScale(double low, double high);
-constexpr double kFittedHeight = 1.0;
+constexpr double kFittedHeight = 1.3;
 
 // The camera looks at the middle of the drawing from a distance that sets a moderate perspective;
 // the picture is then panned and zoomed so that the drawing fills most of it, centred.
@@ -58,6 +59,10 @@ struct Viewport {
 // model-view one current), the light and the drawing state. With `blending` the plate's alpha
 // lets the surface below it show; without it, the plate covers it.
 void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending);
+
+// Clears the whole width x height framebuffer to the background and the far depth, before views
+// are applied to parts of it.
+void clearPicture(int width, int height);
 
 // The picture's background colour.
 constexpr float kBackground[3] = {0.96f, 0.96f, 0.96f};

@@ -4,7 +4,8 @@
 
 #include "hostsim/png_writer.h"
 
-bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
+bool writePng(std::FILE *file, const Picture &picture, std::string &error,
+              const std::vector<PngText> &) {
     const std::vector<unsigned char> png = encodeStoredPng(picture);
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size() || std::fflush(file) != 0) {
         error = std::strerror(errno);

@@ -115,19 +115,21 @@ TEST(ComputeView, AzimuthAndElevationPlaceTheCamera) {
 }
 
 // The fitted scale stands what is drawn, the surface with the plate, axes and letters (0 to
-// 1.3), one plate side high.
-TEST(FitZScale, WhatIsDrawnStandsOnePlateSideHigh) {
+// 1.3), 1.3 plate sides high.
+TEST(FitZScale, WhatIsDrawnStandsAsHighAsTheAxesAndLetters) {
     const struct {
-        double low, high, scale;
+        double low, high, span;  // the span of what is drawn
     } cases[] = {
-        {0.0, 0.0, 1.0 / 1.3},    // no surface: the axes and letters
-        {-0.5, 0.5, 1.0 / 1.8},   // below the plate, and under the letters' top
-        {-9.0, 9.0, 1.0 / 18.0},  // x^2 - y^2 over -3..3
-        {1e4, 2e4, 1.0 / 2e4},    // far above the plate: the plate still in
-        {-3e38, -1e38, 1.0 / 1.3 / (1.0 + 3e38 / 1.3)},
+        {0.0, 0.0, 1.3},    // no surface: the axes and letters, unscaled
+        {0.2, 1.1, 1.3},    // a surface within them, unscaled too
+        {-0.5, 0.5, 1.8},   // below the plate, and under the letters' top
+        {-9.0, 9.0, 18.0},  // x^2 - y^2 over -3..3
+        {1e4, 2e4, 2e4},    // far above the plate: the plate still in
+        {-3e38, -1e38, 3e38 + 1.3},
     };
     for (const auto &c : cases)
-        EXPECT_NEAR(fitZScale(c.low, c.high), c.scale, 1e-12 * c.scale) << c.low << " " << c.high;
+        EXPECT_NEAR(fitZScale(c.low, c.high), 1.3 / c.span, 1e-12 / c.span)
+            << c.low << " to " << c.high;
 }
 
 }  // namespace

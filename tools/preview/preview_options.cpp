@@ -146,7 +146,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "Camera height above the plate, -90 to 90 (default: 30)");
     text("--z-scale", zScale, "FACTOR|auto",
          "Vertical scale of the view, 1 as the values are; auto (the default) makes the drawing "
-         "stand as high as the plate is wide");
+         "stand 1.3 times as high as the plate is wide, as its axes and letters do unscaled");
     text("--width", width, "PIXELS", "Picture width (default: 800)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");

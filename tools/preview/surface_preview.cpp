@@ -14,8 +14,10 @@
 #include "hostsim/offscreen_context.h"
 #include "hostsim/plugin.h"
 #include "hostsim/png_writer.h"
+#include "tools/preview/command_line.h"
 #include "tools/preview/drawn_surface.h"
 #include "tools/preview/output_file.h"
+#include "tools/preview/picture_legend.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/run_report.h"
 #include "tools/preview/surface_function.h"
@@ -71,9 +73,10 @@ int main(int argc, char **argv) {
     const DrawnSurface drawnSurface = findDrawnSurface(options, function);
     const double zScale =
         options.zScale > 0.0 ? options.zScale : fitZScale(drawnSurface.low, drawnSurface.high);
-    const ViewMatrices view =
-        computeView({options.azimuth, options.elevation, zScale, options.width, options.height,
-                     drawnPoints(drawnSurface)});
+    const LegendContent legend = legendContent(options, drawnSurface);
+    const Viewport plot = plotViewport(legend, options.width, options.height, options.legend);
+    const ViewMatrices view = computeView({options.azimuth, options.elevation, zScale, plot.width,
+                                           plot.height, drawnPoints(drawnSurface)});
 
     // The node's handle is its address, as the host hands out its nodes.
     setPlotParameters(call, reinterpret_cast<uintptr_t>(&call.node), options.xMin, options.xMax,
@@ -83,8 +86,10 @@ int main(int argc, char **argv) {
     bool drawn = renderPicture(
         options.width, options.height,
         [&] {
-            applyView(view, {0, 0, options.width, options.height}, true);
+            clearPicture(options.width, options.height);
+            applyView(view, plot, true);
             drawThroughPlugin(plugin.draw, call);
+            drawLegend(legend, view, plot, options.width, options.height);
         },
         picture, error);
     destroyOffscreenContext(context);
@@ -113,7 +118,7 @@ int main(int argc, char **argv) {
         discardPendingFile(output);
         return fail(kRunError, error);
     }
-    if (!writePng(output.file, picture, error)) {
+    if (!writePng(output.file, picture, error, {{"Command line", shellCommandLine(argc, argv)}})) {
         discardPendingFile(output);
         return fail(kRunError, "cannot write \"" + options.output + "\": " + error);
     }

@@ -14,6 +14,7 @@ import argparse
 import math
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -98,6 +99,24 @@ def read_png(path):
         rows.append(line)
         previous = line
     return width, height, rows
+
+
+def png_texts(path):
+    """The file's tEXt chunks as a dict, and whether its image data is stored uncompressed (the
+    stored encoder's files, which carry no texts)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, texts, stored = 8, {}, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"tEXt":
+            key, text = body.split(b"\0", 1)
+            texts[key.decode("latin-1")] = text.decode("latin-1")
+        elif kind == b"IDAT" and stored is None:
+            stored = (body[2] >> 1) & 3 == 0  # the first deflate block's type
+        at += 12 + length
+    return texts, stored
 
 
 def pixel(rows, column, row):
@@ -201,9 +220,9 @@ def plot_outline():
 
 def fitted_z_scale(low, high):
     """The preview's fitted scale: what is drawn, the surface with the plate, axes and letters,
-    stands one plate side high."""
+    stands 1.3 plate sides high, as high as the axes and letters alone."""
     zs = [p[2] for p in FIXED_POINTS] + [low, high]
-    return 1.0 / (max(zs) - min(zs))
+    return 1.3 / (max(zs) - min(zs))
 
 
 FIXED_POINTS = plot_outline()
@@ -378,7 +397,7 @@ def check_picture(arguments):
     code, out, err = program.run([], folder)
     if code != 0 or err != "" or not re.fullmatch(
             summary("surface.png", (800, 600), "peaks", r"-0\.65[0-9]*", r"0\.8[0-9]*",
-                    r"0\.5[0-9]* \(fitted\)"), out):
+                    re.escape("%.4g (fitted)" % fitted_z_scale(-0.6543, 0.8098))), out):
         fail("no options: exit status %d, stdout %r, stderr %r" % (code, out, err))
     w, h, rows = read_png(os.path.join(folder, "surface.png"))
     counts = {"cyan": 0, "dark": 0, "grey": 0, "plate": 0}
@@ -389,7 +408,8 @@ def check_picture(arguments):
             counts["dark"] += p[0] < 10 and p[2] < 50
             counts["grey"] += is_line_grey(p)
             counts["plate"] += abs(p[0] - 51) <= 8 and p[2] > p[0] + 10
-    print("     surface.png: %d x %d, pixels (every 4th) %s" % (w, h, counts))
+    print("     surface.png: %d x %d, pixels (every 4th) %s, %s"
+          % (w, h, counts, check_legend("no options", rows, w, h, True)))
     if (w, h) != (800, 600) or min(counts.values()) < 100:
         fail("the default surface.png does not show a peak, a hollow, axes and the plate")
 
@@ -415,10 +435,12 @@ def is_plate(p):  # the plate's grey, half over the background
 
 
 def surface_box(rows, width, height):
-    """(surface pixels, their bounding box, surface pixels on the border rows and columns)."""
+    """(surface pixels, their bounding box, surface pixels on the border rows and columns), left
+    of the colour bar."""
     count, border, box = 0, 0, [width, height, -1, -1]
+    _, bar = colour_bar(rows, width, height)
     for r in range(height):
-        for c in range(width):
+        for c in range(bar - 4):
             if is_surface(pixel(rows, c, r)):
                 count += 1
                 border += r in (0, height - 1) or c in (0, width - 1)
@@ -431,12 +453,14 @@ CASES = [
     ("a built-in function", ["-f", "waves"], 0, (r"-0\.2[0-9]*", r"0\.2[0-9]*"), [], "surface"),
     # (what, options, exit status, values (low, high) or None for no surface, the warnings
     # after "surface-preview: warning: ", the picture: "surface" or "plate")
-    ("a saddle of +-9 over the unit plate stands one plate high, not as a needle",
+    ("a saddle of +-9 over the unit plate stands as high as the axes, not as a needle",
      ["-f", "x^2-y^2"], 0, ("-9", "9"), [], "surface"),
     ("values of 1e4 are scaled down, not drawn as an invisible needle",
      ["-f", "1e4*peaks(x,y)"], 0, (r"-654[0-9]", r"809[0-9]"), [], "surface"),
     ("peaks times 10, fitted", ["-f", "peaks(x,y)*10"], 0, (r"-6\.5[0-9]*", r"8\.[0-9]*"), [],
      "surface"),
+    ("a scale by hand", ["-f", "peaks(x,y)*10", "--z-scale", "0.1"], 0,
+     (r"-6\.5[0-9]*", r"8\.[0-9]*"), [], "surface"),
     ("the refined surface overshoots the samples and is framed whole", ["-f", "atan2(y,x)"], 0,
      (r"-3\.6[0-9]*", r"3\.8[0-9]*"), [], "surface"),
     ("values beyond single precision: nothing can be drawn", ["-f", "1e300"], 3, None,
@@ -457,6 +481,57 @@ CASES = [
 ]
 
 
+def is_ink(p):  # the legend's text
+    return max(p) <= 100 and max(p) - min(p) <= 12
+
+
+def colour_bar(rows, width, height):
+    """The length of the longest run down a column of the right quarter that is the renderer's
+    ramp (0, t^2, t), cyan above black (0 when there is none), and the first column of the bar
+    (the width when there is none)."""
+    best, left = 0, width
+    for c in range(width * 3 // 4, width):
+        run, top = 0, None
+        for r in range(height):
+            p = pixel(rows, c, r)
+            if p[0] <= 12 and p[2] + 12 >= p[1] and (top is None or p[2] <= top[2] + 4):
+                run += 1
+                top = top or p
+                if top[2] > 220 and p[2] < 40:
+                    best = max(best, run)
+                    left = min(left, c) if run >= height // 2 else left
+            else:
+                run, top = 0, None
+    return best, left
+
+
+def check_legend(label, rows, width, height, bar):
+    """The caption's ink at the top left, and the colour bar when the surface has a scale."""
+    ink = sum(is_ink(pixel(rows, c, r)) for r in range(height // 12) for c in range(width // 3))
+    length, _ = colour_bar(rows, width, height)
+    if ink < 30 or (length < height // 2) == bar:
+        fail("%s: the legend: %d ink pixels in the caption, a colour bar of %d rows"
+             % (label, ink, length))
+    return "caption, %s" % ("colour bar of %d rows" % length if bar else "no colour bar")
+
+
+def check_text_chunk(label, path, given, program, folder):
+    """The command line in the file, which makes the same picture again (run here on Linux)."""
+    texts, stored = png_texts(path)
+    if stored:
+        return "no text chunk (the stored encoder)"
+    line = texts.get("Command line")
+    if line is None or shlex.split(line) != ["surface-preview"] + given:
+        fail("%s: the text chunk %r, not the command line %r" % (label, texts, given))
+    if program.runner:
+        return "text chunk " + line
+    again = fresh_folder(folder, "again")
+    code, _, _ = program.run(shlex.split(line)[1:], again)
+    if read_png(os.path.join(again, "out.png")) != read_png(path):
+        fail("%s: %s (exit status %d) makes another picture" % (label, line, code))
+    return "text chunk " + line + ", which makes the same picture"
+
+
 def check_cases(arguments):
     """The ordinary inputs that once gave bad pictures: each case's exit status, its lines, and
     its picture: the surface inside the frame and standing up, or the plate framed alone."""
@@ -470,7 +545,8 @@ def check_cases(arguments):
         code, out, err = program.run(given, folder)
         label = "%s (%s)" % (name, " ".join(options))
         low, high = values if values else ("", "")
-        line = summary("out.png", (width, height), options[1], low, high, FITTED)
+        line = summary("out.png", (width, height), options[1], low, high,
+                       re.escape(options[-1]) if "--z-scale" in options else FITTED)
         lines = "".join("surface-preview: warning: %s\n" % w for w in warnings)
         if code != status or not re.fullmatch(line, out) or not re.fullmatch(lines, err):
             fail("%s: exit status %d (not %d), stdout %r, stderr %r" % (label, code, status, out,
@@ -479,6 +555,9 @@ def check_cases(arguments):
             fail("%s: the line does not say that no surface was drawn: %r" % (label, out))
         w, h, rows = read_png(os.path.join(folder, "out.png"))
         count, box, border = surface_box(rows, w, h)
+        scale = values is not None and not any("one colour" in w for w in warnings)
+        legend = check_legend(label, rows, w, h, scale)
+        chunk = check_text_chunk(label, os.path.join(folder, "out.png"), given, program, folder)
         if shows == "surface":
             tall, wide = box[3] - box[1], box[2] - box[0]
             if count < 2000 or border > 0 or tall > 2.5 * wide:
@@ -488,8 +567,8 @@ def check_cases(arguments):
             plate = sum(is_plate(pixel(rows, c, r)) for r in range(h) for c in range(w))
             if count > 0 or plate < w * h // 10:
                 fail("%s: %d surface pixels and %d of the plate" % (label, count, plate))
-        print("ok   %s: exit status %d, %s%s" % (label, code, out.strip(), "".join(
-            "\n       " + l for l in err.splitlines())))
+        print("ok   %s: exit status %d, %s%s\n       %s; %s" % (label, code, out.strip(), "".join(
+            "\n       " + l for l in err.splitlines()), legend, chunk))
 
 
 # --- the two platforms -------------------------------------------------------------------------
