@@ -20,9 +20,18 @@ struct ViewRequest {
 // Column-major 4 x 4 matrices, as OpenGL takes them.
 struct ViewMatrices {
     double projection[16];
-    double modelView[16];  // the frame that the plug-in draws in
-    double camera[16];     // the same without the vertical scale: the light is fixed in it
+    double modelView[16];    // the frame that the plug-in draws in
+    double camera[16];       // the same without the vertical scale: the light is fixed in it
+    double pluginFrame[16];  // model to the frame above, as the request gave it
 };
+
+// The matrix (column-major) of the frame that the plug-in sets up in the current GL context: a
+// rotation of -90 degrees about x and a translation by (0, -1, 0), which put model (x, y, z) at
+// (x, z, 1 - y), computed by this GL itself. A GL that keeps its matrices in single precision
+// (Mesa does) rounds the rotation's cosine to about -4.4e-8 instead of 0, so a value z also moves
+// the point by 4.4e-8 z along the frame's depth: a millimetre for values of a thousand, the
+// plate's whole size for values of 2e7. The view frames what is really drawn.
+std::vector<double> measurePluginFrame();
 
 // The vertical scale at which what the plug-in draws, a surface whose values lie from `low` to
 // `high` (both 0 when it draws none) with the plate, the axes and the letters, stands
@@ -41,11 +50,12 @@ constexpr double kFittedHeight = 1.3;
 
 // The camera looks at the middle of the drawing from a distance that sets a moderate perspective;
 // the picture is then panned and zoomed so that the drawing fills most of it, centred.
-ViewMatrices computeView(const ViewRequest &request);
+// `pluginFrame` is where the plug-in's own frame puts model points, as measurePluginFrame finds it
+// on the GL that draws; empty: exactly at (x, z, 1 - y).
+ViewMatrices computeView(const ViewRequest &request, const std::vector<double> &pluginFrame = {});
 
 // Where a point of the plot's model (x, y across the unit square, z the value) lands in the
-// picture: pixel column and row, row 0 at the top. The plug-in places model (x, y, z) at
-// (x, z, 1 - y) in the frame it is given.
+// picture: pixel column and row, row 0 at the top, through the view's plug-in frame.
 void projectModelPoint(const ViewMatrices &view, int width, int height, const double point[3],
                        double &column, double &row);
 

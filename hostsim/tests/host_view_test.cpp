@@ -76,6 +76,29 @@ TEST(ComputeView, FramesTheWholeDrawingAndFillsThePicture) {
     }
 }
 
+// A GL of single-precision matrices moves each point of the plug-in's frame along its depth by a
+// multiple of the value: the view frames the points where that frame puts them.
+TEST(ComputeView, FramesThePointsWhereThePluginFramePutsThem) {
+    const ViewRequest request{-35, 30, 0.1, 400, 300, tiltedSurface(4.0, 6.0)};
+    std::vector<double> frame = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+    frame[10] = -0.5;  // a value of 8 moves its point 4 plate sides
+    const ViewMatrices view = computeView(request, frame);
+    for (size_t i = 0; i < request.surfacePoints.size(); i += 3) {
+        const Pixel p = project(view, request, request.surfacePoints[i],
+                                request.surfacePoints[i + 1], request.surfacePoints[i + 2]);
+        EXPECT_TRUE(p.column >= 0 && p.column <= 400 && p.row >= 0 && p.row <= 300)
+            << p.column << ", " << p.row;
+    }
+    // The lean moves a point by many pixels against the exact frame.
+    const ViewMatrices exact = computeView(request);
+    double row = 0, column = 0;
+    const double point[3] = {1.0, 0.0, 8.0};
+    projectModelPoint(view, 400, 300, point, column, row);
+    double exactColumn = 0, exactRow = 0;
+    projectModelPoint(exact, 400, 300, point, exactColumn, exactRow);
+    EXPECT_GT(std::hypot(column - exactColumn, row - exactRow), 20.0);
+}
+
 TEST(ComputeView, AzimuthAndElevationPlaceTheCamera) {
     ViewRequest request{0, 30, 1, 400, 400, tiltedSurface(0.0, 0.0)};
     // Azimuth 0: looking along +y; x runs to the right, values upwards, +y away (up the picture).

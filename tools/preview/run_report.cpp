@@ -86,6 +86,17 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
     return lines;
 }
 
+std::string leanWarning(const DrawnSurface &s, double depthPerValue) {
+    if (drawsNoSurface(s)) return std::string();
+    const double largest = std::fmax(std::fabs(s.low), std::fabs(s.high));
+    if (!(std::fabs(depthPerValue) * largest > 0.05)) return std::string();
+    return "the surface leans along y by up to " +
+           shortNumber(std::fabs(depthPerValue) * largest, 2) +
+           " plate sides: this OpenGL keeps its matrices in single precision, where the "
+           "plug-in's turn of its frame by -90 degrees moves each point by " +
+           shortNumber(depthPerValue, 2) + " times its value";
+}
+
 std::string exitStatusHelp() {
     return "\nExit status: 0 when the picture is written; 3 when it is written but the plug-in "
            "drew no surface\n(a warning says why); 2 for a mistake in the options or the "

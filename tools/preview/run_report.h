@@ -24,6 +24,11 @@ std::string summaryLine(const PreviewOptions &options, const DrawnSurface &surfa
 std::vector<std::string> surfaceWarnings(const PreviewOptions &options,
                                          const DrawnSurface &surface);
 
+// A warning when the plug-in's drawing leans visibly (by more than a twentieth of the plate)
+// along y: `depthPerValue` is how far its frame on this GL moves a point along the frame's depth
+// per unit of value (measurePluginFrame's element 10: 0 in exact arithmetic). Empty otherwise.
+std::string leanWarning(const DrawnSurface &surface, double depthPerValue);
+
 // A number as the report and the legend show it: up to `digits` significant digits.
 std::string shortNumber(double value, int digits = 4);
 

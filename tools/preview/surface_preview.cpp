@@ -75,8 +75,10 @@ int main(int argc, char **argv) {
         options.zScale > 0.0 ? options.zScale : fitZScale(drawnSurface.low, drawnSurface.high);
     const LegendContent legend = legendContent(options, drawnSurface);
     const Viewport plot = plotViewport(legend, options.width, options.height, options.legend);
+    const std::vector<double> pluginFrame = measurePluginFrame();
     const ViewMatrices view = computeView({options.azimuth, options.elevation, zScale, plot.width,
-                                           plot.height, drawnPoints(drawnSurface)});
+                                           plot.height, drawnPoints(drawnSurface)},
+                                          pluginFrame);
 
     // The node's handle is its address, as the host hands out its nodes.
     setPlotParameters(call, reinterpret_cast<uintptr_t>(&call.node), options.xMin, options.xMax,
@@ -108,9 +110,13 @@ int main(int argc, char **argv) {
                 "it was never given";
         drawn = false;
     }
-    if (drawn)
-        for (const std::string &line : surfaceWarnings(options, drawnSurface))
+    if (drawn) {
+        std::vector<std::string> warnings = surfaceWarnings(options, drawnSurface);
+        const std::string lean = leanWarning(drawnSurface, pluginFrame[10]);
+        if (!lean.empty()) warnings.push_back(lean);
+        for (const std::string &line : warnings)
             std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
+    }
     if (drawn && !plugin.report.empty())
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      plugin.report.c_str());

@@ -457,6 +457,11 @@ CASES = [
      ["-f", "x^2-y^2"], 0, ("-9", "9"), [], "surface"),
     ("values of 1e4 are scaled down, not drawn as an invisible needle",
      ["-f", "1e4*peaks(x,y)"], 0, (r"-654[0-9]", r"809[0-9]"), [], "surface"),
+    ("values of 1e8 lean along y on a GL of single-precision matrices, and are framed so",
+     ["-f", "1e8*peaks(x,y)"], 0, (r"-6\.543e\+07", r"8\.098e\+07"),
+     [r"the surface leans along y by up to [0-9.]+ plate sides: this OpenGL keeps its matrices "
+      r"in single precision, where the plug-in's turn of its frame by -90 degrees moves each "
+      r"point by -?[0-9.e-]+ times its value"], "surface"),
     ("peaks times 10, fitted", ["-f", "peaks(x,y)*10"], 0, (r"-6\.5[0-9]*", r"8\.[0-9]*"), [],
      "surface"),
     ("a scale by hand", ["-f", "peaks(x,y)*10", "--z-scale", "0.1"], 0,
