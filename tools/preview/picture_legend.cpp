@@ -79,6 +79,16 @@ void labelUnder(const std::string &text, const Box &letter, const Viewport &plot
     drawText(text, x, y, l.scale, kInk);
 }
 
+// `text` cut to `width` pixels, with "..." at the end when it is cut (the PNG's text chunk keeps
+// the whole command).
+std::string fitted(const std::string &text, float width, float scale) {
+    if (textWidth(text, scale) <= width) return text;
+    std::string cut = text;
+    while (!cut.empty() && textWidth(cut + "...", scale) > width)
+        cut.pop_back();
+    return cut + "...";
+}
+
 void rampColour(double t) {
     glColor3d(0.0, t * t, t);
 }
@@ -154,7 +164,8 @@ void drawLegend(const LegendContent &c, const ViewMatrices &view, const Viewport
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    drawText(c.caption, l.margin, l.margin, l.scale, kInk);
+    drawText(fitted(c.caption, width - 2.0f * l.margin, l.scale), l.margin, l.margin, l.scale,
+             kInk);
     drawColourBar(c, l, width, height);
     // The X is drawn by segments 3 and 4 of the table, the Y by 5 and 6.
     labelUnder(c.xRange, projectedBox(view, plot, height, 3, 4), plot, height, l);

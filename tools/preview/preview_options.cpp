@@ -154,8 +154,10 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
     bool noLegend = false;
-    app.add_flag("--no-legend", noLegend,
-                 "Leave out the colour bar, the x and y ranges and the caption");
+    app.add_flag(
+        "--no-legend", noLegend,
+        "Leave out the colour bar, the x and y ranges and the caption (pictures too small for "
+        "them, under 120 pixels high, have none)");
 
     try {
         app.parse(argc, argv);
