@@ -157,7 +157,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     app.add_flag(
         "--no-legend", noLegend,
         "Leave out the colour bar, the x and y ranges and the caption (pictures too small for "
-        "them, under 120 pixels high, have none)");
+        "them, under about 150 x 120 pixels, have none)");
 
     try {
         app.parse(argc, argv);
