@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "hostsim/host_gl.h"
-#include "hostsim/plot_outline.h"
+#include "plot/surface_geometry.h"
 
 namespace {
 
@@ -38,8 +38,14 @@ Vector normalised(Vector a) {
 
 // The plug-in puts model (x, y, z) at (x, z, 1 - y) in the frame that it is given; the frame
 // scales the vertical axis by s.
-Vector worldOfModel(double x, double y, double z, double zScale) {
-    return {x, zScale * z, 1.0 - y};
+// (x, y, z) to (x, z, 1 - y), exactly.
+constexpr double kExactPluginFrame[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+
+Vector worldOfModel(const double *frame, double x, double y, double z, double zScale) {
+    const double f[3] = {frame[0] * x + frame[4] * y + frame[8] * z + frame[12],
+                         frame[1] * x + frame[5] * y + frame[9] * z + frame[13],
+                         frame[2] * x + frame[6] * y + frame[10] * z + frame[14]};
+    return {f[0], zScale * f[1], f[2]};
 }
 
 void transform(const double m[16], const double in[4], double out[4]) {
@@ -49,18 +55,37 @@ void transform(const double m[16], const double in[4], double out[4]) {
 
 }  // namespace
 
-ViewMatrices computeView(const ViewRequest &request) {
+double fitZScale(double low, double high) {
+    double bottom = low, top = high;
+    for (const ModelPoint &corner : basePlateCorners)
+        bottom = std::min(bottom, corner.z), top = std::max(top, corner.z);
+    for (const ModelSegment &segment : axisSegments) {
+        bottom = std::min({bottom, segment.from.z, segment.to.z});
+        top = std::max({top, segment.from.z, segment.to.z});
+    }
+    return kFittedHeight / (top - bottom);
+}
+
+ViewMatrices computeView(const ViewRequest &request, const std::vector<double> &pluginFrame) {
     const double azimuth = request.azimuth * kPi / 180.0;
     const double elevation = request.elevation * kPi / 180.0;
     const double s = request.zScale;
+    ViewMatrices view{};
+    for (int i = 0; i < 16; ++i)
+        view.pluginFrame[i] = pluginFrame.size() == 16 ? pluginFrame[i] : kExactPluginFrame[i];
+    const double *frame = view.pluginFrame;
 
     std::vector<Vector> points;
-    for (const auto &point : kPlotOutline)
-        points.push_back(worldOfModel(point[0], point[1], point[2], s));
+    for (const ModelPoint &corner : basePlateCorners)
+        points.push_back(worldOfModel(frame, corner.x, corner.y, corner.z, s));
+    for (const ModelSegment &segment : axisSegments) {
+        points.push_back(worldOfModel(frame, segment.from.x, segment.from.y, segment.from.z, s));
+        points.push_back(worldOfModel(frame, segment.to.x, segment.to.y, segment.to.z, s));
+    }
     for (size_t i = 0; i + 2 < request.surfacePoints.size(); i += 3) {
         const double *p = &request.surfacePoints[i];
         if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
-            points.push_back(worldOfModel(p[0], p[1], p[2], s));
+            points.push_back(worldOfModel(frame, p[0], p[1], p[2], s));
     }
     Vector low = points[0], high = points[0];
     for (const Vector &p : points) {
@@ -87,7 +112,6 @@ ViewMatrices computeView(const ViewRequest &request) {
     const double distance = radius / std::sin(kFieldOfViewY * kPi / 360.0);
     const Vector eye = centre + distance * back;
 
-    ViewMatrices view{};
     const Vector rows[3] = {right, up, back};
     for (int r = 0; r < 3; ++r) {
         view.modelView[0 + r] = rows[r].x;
@@ -139,13 +163,32 @@ ViewMatrices computeView(const ViewRequest &request) {
 void projectModelPoint(const ViewMatrices &view, int width, int height, const double point[3],
                        double &column, double &row) {
     // Unscaled here: the model-view matrix holds the vertical scale.
-    const Vector world = worldOfModel(point[0], point[1], point[2], 1.0);
+    const Vector world = worldOfModel(view.pluginFrame, point[0], point[1], point[2], 1.0);
     const double in[4] = {world.x, world.y, world.z, 1.0};
     double eye[4], clip[4];
     transform(view.modelView, in, eye);
     transform(view.projection, eye, clip);
     column = (clip[0] / clip[3] + 1.0) * 0.5 * width;
     row = (1.0 - clip[1] / clip[3]) * 0.5 * height;
+}
+
+std::vector<double> measurePluginFrame() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRotated(-90.0, 1.0, 0.0, 0.0);
+    glTranslated(0.0, -1.0, 0.0);
+    std::vector<double> frame(16);
+    glGetDoublev(GL_MODELVIEW_MATRIX, frame.data());
+    glPopMatrix();
+    return frame;
+}
+
+void clearPicture(int width, int height) {
+    glViewport(0, 0, width, height);
+    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void applyView(const ViewMatrices &view, const Viewport &viewport, bool blending) {

@@ -14,14 +14,16 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
-}  // namespace
+bool isAscii(const std::string &text) {
+    for (unsigned char c : text)
+        if (c > 126 || (c < 32 && c != '\n')) return false;
+    return true;
+}
 
-bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
-    std::vector<png_bytep> rows(picture.height);
-    for (int row = 0; row < picture.height; ++row)
-        rows[row] =
-            const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(row) * picture.width * 3]);
-
+// The writing itself, apart from the containers that it reads: setjmp's function makes no
+// object with a destructor.
+bool writeWithLibpng(std::FILE *file, const Picture &picture, png_bytep *rows, png_text *chunks,
+                     int chunkCount, std::string &error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -29,7 +31,6 @@ bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
         error = "out of memory";
         return false;
     }
-    // Nothing with a destructor is made between here and the end of png's use.
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -37,10 +38,32 @@ bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
     png_init_io(png, file);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (chunkCount > 0) png_set_text(png, info, chunks, chunkCount);
     png_write_info(png, info);
-    png_write_image(png, rows.data());
+    png_write_image(png, rows);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(std::FILE *file, const Picture &picture, std::string &error,
+              const std::vector<PngText> &texts) {
+    std::vector<png_bytep> rows(picture.height);
+    for (int row = 0; row < picture.height; ++row)
+        rows[row] =
+            const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(row) * picture.width * 3]);
+    std::vector<png_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        chunks[i].compression =
+            isAscii(texts[i].text) ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<png_charp>(texts[i].keyword.c_str());
+        chunks[i].text = const_cast<png_charp>(texts[i].text.c_str());
+    }
+    if (!writeWithLibpng(file, picture, rows.data(), chunks.data(), static_cast<int>(chunks.size()),
+                         error))
+        return false;
     if (std::fflush(file) != 0) {
         error = "cannot write the file";
         return false;

@@ -16,7 +16,7 @@ packages=(
   # reliability: fuzzing and memory checking
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
-  libmuparser-dev libcli11-dev libpng-dev python3
+  libmuparser-dev libcli11-dev libpng-dev libstb-dev python3
   # host-check: reading Windows and ELF executables
   liblief-dev
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "hostsim/plot_outline.h"
+#include "plot/surface_geometry.h"
 
 namespace {
 
@@ -58,8 +58,12 @@ TEST(ComputeView, FramesTheWholeDrawingAndFillsThePicture) {
             include(request.surfacePoints[i], request.surfacePoints[i + 1],
                     request.surfacePoints[i + 2]);
         // The plate's corners, the ends of the axes and of the letters' strokes.
-        for (const auto &point : kPlotOutline)
-            include(point[0], point[1], point[2]);
+        for (const ModelPoint &corner : basePlateCorners)
+            include(corner.x, corner.y, corner.z);
+        for (const ModelSegment &segment : axisSegments) {
+            include(segment.from.x, segment.from.y, segment.from.z);
+            include(segment.to.x, segment.to.y, segment.to.z);
+        }
         EXPECT_GE(left, 0.0);
         EXPECT_LE(right, c.width);
         EXPECT_GE(top, 0.0);
@@ -70,6 +74,29 @@ TEST(ComputeView, FramesTheWholeDrawingAndFillsThePicture) {
         const double fill = std::max((right - left) / c.width, (bottom - top) / c.height);
         EXPECT_NEAR(fill, 0.9, 0.01);
     }
+}
+
+// A GL of single-precision matrices moves each point of the plug-in's frame along its depth by a
+// multiple of the value: the view frames the points where that frame puts them.
+TEST(ComputeView, FramesThePointsWhereThePluginFramePutsThem) {
+    const ViewRequest request{-35, 30, 0.1, 400, 300, tiltedSurface(4.0, 6.0)};
+    std::vector<double> frame = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+    frame[10] = -0.5;  // a value of 8 moves its point 4 plate sides
+    const ViewMatrices view = computeView(request, frame);
+    for (size_t i = 0; i < request.surfacePoints.size(); i += 3) {
+        const Pixel p = project(view, request, request.surfacePoints[i],
+                                request.surfacePoints[i + 1], request.surfacePoints[i + 2]);
+        EXPECT_TRUE(p.column >= 0 && p.column <= 400 && p.row >= 0 && p.row <= 300)
+            << p.column << ", " << p.row;
+    }
+    // The lean moves a point by many pixels against the exact frame.
+    const ViewMatrices exact = computeView(request);
+    double row = 0, column = 0;
+    const double point[3] = {1.0, 0.0, 8.0};
+    projectModelPoint(view, 400, 300, point, column, row);
+    double exactColumn = 0, exactRow = 0;
+    projectModelPoint(exact, 400, 300, point, exactColumn, exactRow);
+    EXPECT_GT(std::hypot(column - exactColumn, row - exactRow), 20.0);
 }
 
 TEST(ComputeView, AzimuthAndElevationPlaceTheCamera) {
@@ -108,6 +135,24 @@ TEST(ComputeView, AzimuthAndElevationPlaceTheCamera) {
     };
     const double unscaled = heightToWidth(1.0);
     EXPECT_NEAR(heightToWidth(2.0), 2.0 * unscaled, 0.05 * unscaled);
+}
+
+// The fitted scale stands what is drawn, the surface with the plate, axes and letters (0 to
+// 1.3), 1.3 plate sides high.
+TEST(FitZScale, WhatIsDrawnStandsAsHighAsTheAxesAndLetters) {
+    const struct {
+        double low, high, span;  // the span of what is drawn
+    } cases[] = {
+        {0.0, 0.0, 1.3},    // no surface: the axes and letters, unscaled
+        {0.2, 1.1, 1.3},    // a surface within them, unscaled too
+        {-0.5, 0.5, 1.8},   // below the plate, and under the letters' top
+        {-9.0, 9.0, 18.0},  // x^2 - y^2 over -3..3
+        {1e4, 2e4, 2e4},    // far above the plate: the plate still in
+        {-3e38, -1e38, 3e38 + 1.3},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(fitZScale(c.low, c.high), 1.3 / c.span, 1e-12 / c.span)
+            << c.low << " to " << c.high;
 }
 
 }  // namespace

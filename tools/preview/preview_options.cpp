@@ -203,8 +203,10 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "Camera turn about the vertical; 0 looks along +y (default: -35)");
     text("--elevation", elevation, "DEGREES",
          "Camera height above the plate, -90 to 90 (default: 30)");
-    text("--z-scale", zScale, "FACTOR",
-         "Vertical scale of the view, greater than 0 (default: 1, as the values are)");
+    text("--z-scale", zScale, "FACTOR|auto",
+         "Vertical scale of the view, greater than 0, 1 as the values are; auto (the default) "
+         "makes the drawing stand 1.3 times as high as the plate is wide, as its axes and letters "
+         "do unscaled");
     text("--width", width, "PIXELS", "Picture width, 16 to 8192 (default: 800; see LIMITS)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
@@ -212,6 +214,11 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "The PNG file to write, - for standard output (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
+    bool noLegend = false;
+    app.add_flag(
+        "--no-legend", noLegend,
+        "Leave out the colour bar, the x and y ranges and the caption (pictures too small for "
+        "them, under about 150 x 120 pixels, have none)");
 
     try {
         app.parse(argc, argv);
@@ -233,7 +240,10 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
             if (options.elevation < -90.0 || options.elevation > 90.0)
                 throw OptionError("--elevation must be from -90 to 90 degrees, not " + elevation);
         }
-        if (app.count("--z-scale") > 0) {
+        options.legend = !noLegend;
+        if (app.count("--z-scale") > 0 && zScale == "auto") {
+            options.zScale = 0.0;
+        } else if (app.count("--z-scale") > 0) {
             options.zScale = readNumber("--z-scale", zScale);
             if (!(options.zScale > 0.0))
                 throw OptionError("--z-scale must be greater than 0, not " + zScale);

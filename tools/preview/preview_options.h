@@ -16,7 +16,8 @@ struct PreviewOptions {
     int subdivisionsY = 4;
     double azimuth = -35.0;   // degrees, the camera turned about the vertical axis
     double elevation = 30.0;  // degrees above the base plate
-    double zScale = 1.0;      // the view's vertical scale; 1 draws the values as they are
+    double zScale = 0.0;      // the view's vertical scale, 1 the values as they are; 0: fitted
+    bool legend = true;       // the numbers drawn over the picture
     int width = 800;
     int height = 600;
     std::string output = "surface.png";

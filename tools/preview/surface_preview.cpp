@@ -1,7 +1,7 @@
 // surface-preview: a host in miniature. Loads the plug-in as the host does, gives it a node that
 // evaluates f(x, y) and the nine plot parameters, lets it draw into an off-screen GL context set
 // up as a host's view, and writes the picture as a PNG. Errors are one line on standard error.
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,8 +14,12 @@
 #include "hostsim/offscreen_context.h"
 #include "hostsim/plugin.h"
 #include "hostsim/png_writer.h"
+#include "tools/preview/command_line.h"
+#include "tools/preview/drawn_surface.h"
 #include "tools/preview/output_file.h"
+#include "tools/preview/picture_legend.h"
 #include "tools/preview/preview_options.h"
+#include "tools/preview/run_report.h"
 #include "tools/preview/surface_function.h"
 
 namespace {
@@ -28,27 +32,13 @@ int fail(int status, const std::string &line) {
     return status;
 }
 
-// The surface at the sample points, in the plot's model: column j at x = j / (Nx - 1), row i at
-// y = i / (Ny - 1), the value as the plug-in will sample it. The view is framed around them.
-std::vector<double> sampledSurface(const PreviewOptions &o, const SurfaceFunction &f) {
-    std::vector<double> points;
-    points.reserve(static_cast<size_t>(o.samplesX) * o.samplesY * 3);
-    for (int i = 0; i < o.samplesY; ++i) {
-        const double v = static_cast<double>(i) / (o.samplesY - 1);
-        const double y = o.yMin + v * (o.yMax - o.yMin);
-        for (int j = 0; j < o.samplesX; ++j) {
-            const double u = static_cast<double>(j) / (o.samplesX - 1);
-            points.insert(points.end(), {u, v, f(o.xMin + u * (o.xMax - o.xMin), y)});
-        }
-    }
-    return points;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
+    const auto start = std::chrono::steady_clock::now();
     PreviewOptions options;
-    const OptionsResult read = readPreviewOptions(argc, argv, options, surfaceFunctionHelp());
+    const OptionsResult read =
+        readPreviewOptions(argc, argv, options, surfaceFunctionHelp() + exitStatusHelp());
     if (read.outcome == OptionsOutcome::help) {
         std::fputs(read.text.c_str(), stdout);
         return 0;
@@ -78,12 +68,17 @@ int main(int argc, char **argv) {
         return fail(kRunError, error);
     }
 
-    std::vector<double> surface = sampledSurface(options, function);
-    long notFinite = 0;
-    for (size_t i = 2; i < surface.size(); i += 3)
-        notFinite += !std::isfinite(surface[i]);
-    const ViewMatrices view = computeView({options.azimuth, options.elevation, options.zScale,
-                                           options.width, options.height, std::move(surface)});
+    // The view frames what the plug-in will draw, found beforehand with the library's own
+    // refinement; the fitted scale stands it up at a fixed height.
+    const DrawnSurface drawnSurface = findDrawnSurface(options, function);
+    const double zScale =
+        options.zScale > 0.0 ? options.zScale : fitZScale(drawnSurface.low, drawnSurface.high);
+    const LegendContent legend = legendContent(options, drawnSurface);
+    const Viewport plot = plotViewport(legend, options.width, options.height, options.legend);
+    const std::vector<double> pluginFrame = measurePluginFrame();
+    const ViewMatrices view = computeView({options.azimuth, options.elevation, zScale, plot.width,
+                                           plot.height, drawnPoints(drawnSurface)},
+                                          pluginFrame);
 
     // The node's handle is its address, as the host hands out its nodes.
     setPlotParameters(call, reinterpret_cast<uintptr_t>(&call.node), options.xMin, options.xMax,
@@ -93,8 +88,10 @@ int main(int argc, char **argv) {
     bool drawn = renderPicture(
         options.width, options.height,
         [&] {
-            applyView(view, {0, 0, options.width, options.height}, true);
+            clearPicture(options.width, options.height);
+            applyView(view, plot, true);
             drawThroughPlugin(plugin.draw, call);
+            drawLegend(legend, view, plot, options.width, options.height);
         },
         picture, error);
     destroyOffscreenContext(context);
@@ -113,12 +110,13 @@ int main(int argc, char **argv) {
                 "it was never given";
         drawn = false;
     }
-    if (drawn && notFinite > 0)
-        std::fprintf(stderr,
-                     "surface-preview: warning: the function is not a finite number at %ld of %ld "
-                     "sample points; the plug-in draws no surface there, and none at all when it "
-                     "refines the grid\n",
-                     notFinite, static_cast<long>(options.samplesX) * options.samplesY);
+    if (drawn) {
+        std::vector<std::string> warnings = surfaceWarnings(options, drawnSurface);
+        const std::string lean = leanWarning(drawnSurface, pluginFrame[10]);
+        if (!lean.empty()) warnings.push_back(lean);
+        for (const std::string &line : warnings)
+            std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
+    }
     if (drawn && !plugin.report.empty())
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      plugin.report.c_str());
@@ -126,12 +124,15 @@ int main(int argc, char **argv) {
         discardPendingFile(output);
         return fail(kRunError, error);
     }
-    if (!writePng(output.file, picture, error)) {
+    if (!writePng(output.file, picture, error, {{"Command line", shellCommandLine(argc, argv)}})) {
         discardPendingFile(output);
         return fail(kRunError, "cannot write \"" + options.output + "\": " + error);
     }
     if (!commitPendingFile(output, error)) return fail(kRunError, error);
-    std::fprintf(reportStream(output), "surface-preview: wrote %s (%d x %d)\n",
-                 outputName(output).c_str(), options.width, options.height);
-    return 0;
+    // Standard output may carry the picture itself (-o -): the line then goes to standard error.
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::fprintf(reportStream(output), "surface-preview: %s\n",
+                 summaryLine(options, outputName(output), drawnSurface, zScale, seconds.count())
+                     .c_str());
+    return drawsNoSurface(drawnSurface) ? kNoSurfaceStatus : 0;
 }

@@ -16,6 +16,7 @@ import argparse
 import math
 import os
 import re
+import shlex
 import shutil
 import signal
 import stat
@@ -119,6 +120,24 @@ def read_png_data(data, path):
     return width, height, rows
 
 
+def png_texts(path):
+    """The file's tEXt chunks as a dict, and whether its image data is stored uncompressed (the
+    stored encoder's files, which carry no texts)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, texts, stored = 8, {}, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"tEXt":
+            key, text = body.split(b"\0", 1)
+            texts[key.decode("latin-1")] = text.decode("latin-1")
+        elif kind == b"IDAT" and stored is None:
+            stored = (body[2] >> 1) & 3 == 0  # the first deflate block's type
+        at += 12 + length
+    return texts, stored
+
+
 def pixel(rows, column, row):
     line = rows[row]
     return tuple(line[column * 3:column * 3 + 3])
@@ -214,17 +233,24 @@ def check_errors(arguments):
 # --- the picture -------------------------------------------------------------------------------
 
 def plot_outline():
-    """The plate's corners and the ends of the axes' and the letters' strokes, from the one table
-    that the preview's view frames too (hostsim/plot_outline.h)."""
+    """The plate's corners and the ends of the axes' and the letters' strokes, from the renderer's
+    own table, which the preview's view frames too (plot/surface_geometry.h)."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
-    with open(os.path.join(root, "hostsim", "plot_outline.h")) as f:
-        table = f.read().split("kPlotOutline[][3] = {", 1)[1].split("};", 1)[0]
-    number = r"\s*(-?[0-9.]+)\s*"
+    with open(os.path.join(root, "plot", "surface_geometry.h")) as f:
+        table = f.read()
+    number = r"\s*(-?[0-9.e-]+)\s*"
     points = [tuple(float(v) for v in m)
               for m in re.findall("{%s,%s,%s}" % (number, number, number), table)]
-    if not points:
-        fail("no points in hostsim/plot_outline.h")
+    if len(points) != 24:
+        fail("not the 4 corners and 10 segments in plot/surface_geometry.h: %s" % points)
     return points
+
+
+def fitted_z_scale(low, high):
+    """The preview's fitted scale: what is drawn, the surface with the plate, axes and letters,
+    stands 1.3 plate sides high, as high as the axes and letters alone."""
+    zs = [p[2] for p in FIXED_POINTS] + [low, high]
+    return 1.3 / (max(zs) - min(zs))
 
 
 FIXED_POINTS = plot_outline()
@@ -300,18 +326,33 @@ def near(rows, width, height, spot, accept, reach=2):
 
 def saddle_arguments(function, z_scale, output):
     return ["-f", function, "--size", "400x300", "--samples-x", "13", "--samples-y", "13",
-            "--subdivisions-x", "2", "--subdivisions-y", "2", "--z-scale", str(z_scale),
-            "-o", output]
+            "--subdivisions-x", "1", "--subdivisions-y", "1", "--z-scale", str(z_scale),
+            "--no-legend", "-o", output]
+
+
+SUMMARY = (r"surface-preview: wrote %s: %d x %d, z = %s, (values %s to %s|no surface drawn), "
+           r"z-scale %s, [0-9]+\.[0-9]{2} s\n")
+
+
+def summary(output, size, function, low, high, scale):
+    """The line of a written picture, for re.fullmatch."""
+    return SUMMARY % (re.escape(output), size[0], size[1], re.escape(function), low, high, scale)
 
 
 def check_saddle(program, folder, z_scale):
-    """The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, refined twice, from the
-    default angles: the background, the axes and letters, the surface's lit colour and the plate
-    where the camera puts them. Returns the picture's file."""
+    """The saddle (x^2 - y^2) / 18 over -3..3, 13 samples each way, from the default angles: the
+    background, the axes and letters, the surface's lit colour and the plate where the camera
+    puts them. Returns the picture's file."""
     width, height, samples = 400, 300, 13
-    output = "saddle-%g.png" % z_scale
+    output = "saddle-%s.png" % z_scale
     code, out, err = program.run(saddle_arguments("saddle", z_scale, output), folder)
-    if code != 0 or err != "" or out != "surface-preview: wrote %s (400 x 300)\n" % output:
+    if z_scale == "auto":
+        z_scale = fitted_z_scale(-0.5, 0.5)
+        shown = "%.4g (fitted)" % z_scale
+    else:
+        shown = "%g" % z_scale
+    if code != 0 or err != "" or not re.fullmatch(
+            summary(output, (400, 300), "saddle", "-0.5", "0.5", re.escape(shown)), out):
         fail("saddle: exit status %d, stdout %r, stderr %r" % (code, out, err))
     if any(name.startswith(".") for name in os.listdir(folder)):
         fail("saddle: the folder holds %s" % os.listdir(folder))
@@ -342,6 +383,11 @@ def check_saddle(program, folder, z_scale):
                         ("y axis", (0, 0.6, 0)), ("z axis", (0, 0, 0.6))]:
         spot = project(model)
         checks.append((name + " is grey", near(rows, width, height, spot, is_line_grey), spot))
+    # The Z readable: its bars apart by more than twice the lines' width.
+    top, bottom = project((0, 0, 1.3)), project((0, 0, 1.1))
+    checks.append(("letter Z upright", bottom[1] - top[1] > 8 and all(
+        near(rows, width, height, project((x, 0, z)), is_line_grey)
+        for x in (-0.05, 0.05) for z in (1.1, 1.3)), (top, bottom)))
 
     # On the surface above the plate, at x = 2.4, y = 0: colour (0, t^2, t) with t = (0.32 + 0.5)
     # / 1.0, lit by the ambient 0.35 and the diffuse 0.7 of a light from (0.3, 1, 0.6) on a
@@ -351,9 +397,9 @@ def check_saddle(program, folder, z_scale):
     blue = 255 * t * (0.35 + 0.7 / math.sqrt(0.3 ** 2 + 1 + 0.6 ** 2))
     checks.append(("surface colour at x 2.4, y 0", p[0] <= 12 and abs(p[2] - blue) <= 15
                    and abs(p[1] / p[2] - t) <= 0.08, (spot, p, "t %.2f, blue %.0f" % (t, blue))))
-    # The plate where the surface dips below it (x = 0, y = 2.4): half the plate's grey (0.4) over
+    # The plate where the surface dips below it (x = 0.6, y = 2.4): half the plate's grey (0.4) over
     # what lies behind, either the surface, which has no red, or the background.
-    spot, p = at((0.5, 0.9, 0.0))
+    spot, p = at((0.6, 0.9, 0.0))
     over_surface = abs(p[0] - 51) <= 8 and p[2] > p[0] + 5
     over_background = max(p) - min(p) <= 3 and abs(p[0] - 173) <= 3
     checks.append(("plate blended", over_surface or over_background, (spot, p)))
@@ -369,14 +415,17 @@ def check_picture(arguments):
     program = Program(arguments.program, arguments.runner)
     folder = fresh_folder(arguments.work, "picture")
 
-    # As the values are, and with the vertical axis halved (the light stays where it is).
+    # As the values are, with the vertical axis halved (the light stays where it is), and fitted.
     saddle = check_saddle(program, folder, 1.0)
     check_saddle(program, folder, 0.5)
+    check_saddle(program, folder, "auto")
 
     # With no options at all: the default surface into surface.png.
     folder = fresh_folder(arguments.work, "default")
     code, out, err = program.run([], folder)
-    if code != 0 or err != "" or out != "surface-preview: wrote surface.png (800 x 600)\n":
+    if code != 0 or err != "" or not re.fullmatch(
+            summary("surface.png", (800, 600), "peaks", r"-0\.65[0-9]*", r"0\.8[0-9]*",
+                    re.escape("%.4g (fitted)" % fitted_z_scale(-0.6543, 0.8098))), out):
         fail("no options: exit status %d, stdout %r, stderr %r" % (code, out, err))
     w, h, rows = read_png(os.path.join(folder, "surface.png"))
     counts = {"cyan": 0, "dark": 0, "grey": 0, "plate": 0}
@@ -387,7 +436,8 @@ def check_picture(arguments):
             counts["dark"] += p[0] < 10 and p[2] < 50
             counts["grey"] += is_line_grey(p)
             counts["plate"] += abs(p[0] - 51) <= 8 and p[2] > p[0] + 10
-    print("     surface.png: %d x %d, pixels (every 4th) %s" % (w, h, counts))
+    print("     surface.png: %d x %d, pixels (every 4th) %s, %s"
+          % (w, h, counts, check_legend("no options", rows, w, h, True)))
     if (w, h) != (800, 600) or min(counts.values()) < 100:
         fail("the default surface.png does not show a peak, a hollow, axes and the plate")
 
@@ -399,24 +449,23 @@ def check_picture(arguments):
     compare(saddle, os.path.join(folder, "expression.png"), 0.05, 8)
     print("ok   the expression (x*x - y*y)/18 draws the built-in saddle")
 
-    folder = fresh_folder(arguments.work, "not-finite")
-    code, out, err = program.run(["-f", "sqrt(x)", "--size", "64x48"], folder)
-    warning = ("surface-preview: warning: the function is not a finite number at 300 of 625 "
-               "sample points; the plug-in draws no surface there, and none at all when it "
-               "refines the grid\n")
-    if code != 0 or err != warning or os.listdir(folder) != ["surface.png"]:
-        fail("sqrt(x): exit status %d, stderr %r, files %s" % (code, err, os.listdir(folder)))
-    print("ok   a function that is not finite everywhere gets a warning")
-
 
 # --- where the picture goes --------------------------------------------------------------------
 
 SMALL = ["--size", "64x48"]
 
 
+def wrote(output, size=(64, 48)):
+    """The line of a picture of the default function written to `output`, for re.fullmatch."""
+    return summary(output, size, "peaks", ".*", ".*", FITTED)
+
+
 def expect(label, done, status, out, err):
+    """`out` and `err` are patterns for re.fullmatch; `out` None when standard output goes
+    elsewhere."""
     code, seen_out, seen_err = done
-    if code != status or seen_out != out or not re.fullmatch(err, seen_err):
+    if (code != status or (out is not None and not re.fullmatch(out, seen_out or ""))
+            or not re.fullmatch(err, seen_err)):
         fail("%s: exit status %d (not %d), stdout %r, stderr %r (not %r)"
              % (label, code, status, seen_out, seen_err, err))
     print("ok   %s: %s" % (label, (seen_err or seen_out or "").strip()))
@@ -436,7 +485,7 @@ def check_png(label, data, size=(64, 48)):
 
 def check_standard_output(program, folder):
     code, out, err = program.run(["-o", "-"] + SMALL, folder, binary=True)
-    if code != 0 or err != "surface-preview: wrote standard output (64 x 48)\n":
+    if code != 0 or not re.fullmatch(wrote("standard output"), err):
         fail("-o -: exit status %d, stderr %r" % (code, err))
     check_png("-o -", out)
     expect_files("-o -", folder, [])
@@ -446,7 +495,7 @@ def check_standard_output(program, folder):
 def check_devices(program, folder):
     """Linux: devices, a FIFO and a symbolic link are written in place, never replaced."""
     for device, status, out, err in [
-            ("/dev/null", 0, "surface-preview: wrote /dev/null (800 x 600)\n", ""),
+            ("/dev/null", 0, wrote("/dev/null", (800, 600)), ""),
             ("/dev/full", 1, "",
              r'surface-preview: cannot write "/dev/full": No space left on device\n')]:
         expect("-o " + device, program.run(["-o", device], folder), status, out, err)
@@ -463,7 +512,7 @@ def check_devices(program, folder):
         f.write(b"an older and longer file than the picture" * 1000)
     os.symlink("target.png", os.path.join(folder, "link.png"))
     expect("-o link.png", program.run(["-o", "link.png"] + SMALL, folder), 0,
-           "surface-preview: wrote link.png (64 x 48)\n", "")
+           wrote("link.png"), "")
     if not os.path.islink(os.path.join(folder, "link.png")):
         fail("-o link.png: replaced the link")
     with open(target, "rb") as f:
@@ -476,7 +525,7 @@ def check_devices(program, folder):
     reader = threading.Thread(target=lambda: received.append(open(fifo, "rb").read()))
     reader.start()
     expect("-o fifo.png", program.run(["-o", "fifo.png"] + SMALL, folder), 0,
-           "surface-preview: wrote fifo.png (64 x 48)\n", "")
+           wrote("fifo.png"), "")
     reader.join(60)
     if not stat.S_ISFIFO(os.lstat(fifo).st_mode):
         fail("-o fifo.png: replaced the FIFO")
@@ -534,13 +583,163 @@ def check_output(arguments):
     if arguments.runner:
         folder = fresh_folder(arguments.work, "nul")
         expect("-o NUL", program.run(["-o", "NUL"] + SMALL, folder), 0,
-               "surface-preview: wrote NUL (64 x 48)\n", "")
+               wrote("NUL"), "")
         expect_files("-o NUL", folder, [])
         check_signals(program, fresh_folder(arguments.work, "signals"), [signal.SIGINT])
     else:
         check_devices(program, fresh_folder(arguments.work, "devices"))
         check_signals(program, fresh_folder(arguments.work, "signals"),
                       [signal.SIGTERM, signal.SIGINT])
+
+
+# --- the cases of ordinary inputs -------------------------------------------------------------
+
+def is_surface(p):  # lit (0, t^2, t) of the plug-in's ramp, or its dark end
+    return p[0] <= 60 and (p[2] - p[0] >= 25 or max(p) <= 40)
+
+
+def is_plate(p):  # the plate's grey, half over the background
+    return max(p) - min(p) <= 3 and abs(p[0] - 173) <= 4
+
+
+def surface_box(rows, width, height):
+    """(surface pixels, their bounding box, surface pixels on the border rows and columns), left
+    of the colour bar."""
+    count, border, box = 0, 0, [width, height, -1, -1]
+    _, bar = colour_bar(rows, width, height)
+    for r in range(height):
+        for c in range(bar - 4):
+            if is_surface(pixel(rows, c, r)):
+                count += 1
+                border += r in (0, height - 1) or c in (0, width - 1)
+                box = [min(box[0], c), min(box[1], r), max(box[2], c), max(box[3], r)]
+    return count, box, border
+
+
+FITTED = r"[0-9.e+-]+ \(fitted\)"
+CASES = [
+    ("a built-in function", ["-f", "waves"], 0, (r"-0\.2[0-9]*", r"0\.2[0-9]*"), [], "surface"),
+    # (what, options, exit status, values (low, high) or None for no surface, the warnings
+    # after "surface-preview: warning: ", the picture: "surface" or "plate")
+    ("a saddle of +-9 over the unit plate stands as high as the axes, not as a needle",
+     ["-f", "x^2-y^2"], 0, ("-9", "9"), [], "surface"),
+    ("values of 1e4 are scaled down, not drawn as an invisible needle",
+     ["-f", "1e4*peaks(x,y)"], 0, (r"-654[0-9]", r"809[0-9]"), [], "surface"),
+    ("values of 1e8 lean along y on a GL of single-precision matrices, and are framed so",
+     ["-f", "1e8*peaks(x,y)"], 0, (r"-6\.543e\+07", r"8\.098e\+07"),
+     [r"the surface leans along y by up to [0-9.]+ plate sides: this OpenGL keeps its matrices "
+      r"in single precision, where the plug-in's turn of its frame by -90 degrees moves each "
+      r"point by -?[0-9.e-]+ times its value"], "surface"),
+    ("peaks times 10, fitted", ["-f", "peaks(x,y)*10"], 0, (r"-6\.5[0-9]*", r"8\.[0-9]*"), [],
+     "surface"),
+    ("a scale by hand", ["-f", "peaks(x,y)*10", "--z-scale", "0.1"], 0,
+     (r"-6\.5[0-9]*", r"8\.[0-9]*"), [], "surface"),
+    ("the refined surface overshoots the samples and is framed whole", ["-f", "atan2(y,x)"], 0,
+     (r"-3\.6[0-9]*", r"3\.8[0-9]*"), [], "surface"),
+    ("values beyond single precision: nothing can be drawn", ["-f", "1e300"], 3, None,
+     ["the plug-in drew no surface: every cell of the refined grid has a corner that is "
+      r"beyond \+-3\.4e38, the float range in which OpenGL places vertices"], "plate"),
+    ("a pole: the refinement spreads it over the grid", ["-f", "1/x"], 3, None,
+     [r"f\(x, y\) is not a finite number at 25 of 625 samples, the first at x = 0, y = -3 "
+      r"\(inf\); refining the grid spreads that to 9312 of its 9409 points",
+      "the plug-in drew no surface: every cell of the refined grid has a corner that is not a "
+      "finite number"], "plate"),
+    ("the first sample not a number: the cells beside them left out, one colour",
+     ["-f", "sqrt(x)", "--subdivisions-x", "1", "--subdivisions-y", "1"], 0, ("0", r"1\.732"),
+     [r"f\(x, y\) is not a finite number at 300 of 625 samples, the first at x = -3, y = -3 "
+      r"\(nan\)",
+      "the plug-in leaves out 288 of 576 cells: each has a corner that is not a finite number",
+      "the grid's first value is not a number: the renderer's colour scale starts there and a "
+      "NaN is never replaced, so the whole surface has one colour"], "surface"),
+]
+
+
+def is_ink(p):  # the legend's text
+    return max(p) <= 100 and max(p) - min(p) <= 12
+
+
+def colour_bar(rows, width, height):
+    """The length of the longest run down a column of the right quarter that is the renderer's
+    ramp (0, t^2, t), cyan above black (0 when there is none), and the first column of the bar
+    (the width when there is none)."""
+    best, left = 0, width
+    for c in range(width * 3 // 4, width):
+        run, top = 0, None
+        for r in range(height):
+            p = pixel(rows, c, r)
+            if p[0] <= 12 and p[2] + 12 >= p[1] and (top is None or p[2] <= top[2] + 4):
+                run += 1
+                top = top or p
+                if top[2] > 220 and p[2] < 40:
+                    best = max(best, run)
+                    left = min(left, c) if run >= height // 2 else left
+            else:
+                run, top = 0, None
+    return best, left
+
+
+def check_legend(label, rows, width, height, bar):
+    """The caption's ink at the top left, and the colour bar when the surface has a scale."""
+    ink = sum(is_ink(pixel(rows, c, r)) for r in range(height // 12) for c in range(width // 3))
+    length, _ = colour_bar(rows, width, height)
+    if ink < 30 or (length < height // 2) == bar:
+        fail("%s: the legend: %d ink pixels in the caption, a colour bar of %d rows"
+             % (label, ink, length))
+    return "caption, %s" % ("colour bar of %d rows" % length if bar else "no colour bar")
+
+
+def check_text_chunk(label, path, given, program, folder):
+    """The command line in the file, which makes the same picture again (run here on Linux)."""
+    texts, stored = png_texts(path)
+    if stored:
+        return "no text chunk (the stored encoder)"
+    line = texts.get("Command line")
+    if line is None or shlex.split(line) != ["surface-preview"] + given:
+        fail("%s: the text chunk %r, not the command line %r" % (label, texts, given))
+    if program.runner:
+        return "text chunk " + line
+    again = fresh_folder(folder, "again")
+    code, _, _ = program.run(shlex.split(line)[1:], again)
+    if read_png(os.path.join(again, "out.png")) != read_png(path):
+        fail("%s: %s (exit status %d) makes another picture" % (label, line, code))
+    return "text chunk " + line + ", which makes the same picture"
+
+
+def check_cases(arguments):
+    """The ordinary inputs that once gave bad pictures: each case's exit status, its lines, and
+    its picture: the surface inside the frame and standing up, or the plate framed alone."""
+    program = Program(arguments.program, arguments.runner)
+    width, height = 400, 300
+    for number, (name, options, status, values, warnings, shows) in enumerate(CASES):
+        folder = fresh_folder(arguments.work, "case-%02d" % number)
+        given = options + ["--size", "%dx%d" % (width, height), "-o", "out.png"]
+        code, out, err = program.run(given, folder)
+        label = "%s (%s)" % (name, " ".join(options))
+        low, high = values if values else ("", "")
+        line = summary("out.png", (width, height), options[1], low, high,
+                       re.escape(options[-1]) if "--z-scale" in options else FITTED)
+        lines = "".join("surface-preview: warning: %s\n" % w for w in warnings)
+        if code != status or not re.fullmatch(line, out) or not re.fullmatch(lines, err):
+            fail("%s: exit status %d (not %d), stdout %r, stderr %r" % (label, code, status, out,
+                                                                      err))
+        if values is None and "no surface drawn" not in out:
+            fail("%s: the line does not say that no surface was drawn: %r" % (label, out))
+        w, h, rows = read_png(os.path.join(folder, "out.png"))
+        count, box, border = surface_box(rows, w, h)
+        scale = values is not None and not any("one colour" in w for w in warnings)
+        legend = check_legend(label, rows, w, h, scale)
+        chunk = check_text_chunk(label, os.path.join(folder, "out.png"), given, program, folder)
+        if shows == "surface":
+            tall, wide = box[3] - box[1], box[2] - box[0]
+            if count < 2000 or border > 0 or tall > 2.5 * wide:
+                fail("%s: %d surface pixels, %d on the border, in %s" % (label, count, border,
+                                                                          box))
+        else:
+            plate = sum(is_plate(pixel(rows, c, r)) for r in range(h) for c in range(w))
+            if count > 0 or plate < w * h // 10:
+                fail("%s: %d surface pixels and %d of the plate" % (label, count, plate))
+        print("ok   %s: exit status %d, %s%s\n       %s; %s" % (label, code, out.strip(), "".join(
+            "\n       " + l for l in err.splitlines()), legend, chunk))
 
 
 # --- the two platforms -------------------------------------------------------------------------
@@ -586,7 +785,7 @@ def check_agree(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["errors", "picture", "output", "agree"])
+    parser.add_argument("check", choices=["errors", "picture", "output", "cases", "agree"])
     parser.add_argument("--program", help="surface-preview")
     parser.add_argument("--partial", help="surface-preview without two host exports")
     parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
@@ -597,6 +796,7 @@ def main():
     arguments = parser.parse_args()
     os.makedirs(arguments.work, exist_ok=True)
     {"errors": check_errors, "picture": check_picture, "output": check_output,
+     "cases": check_cases,
      "agree": check_agree}[arguments.check](arguments)
 
 

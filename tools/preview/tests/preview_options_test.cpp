@@ -30,6 +30,17 @@ TEST(ReadPreviewOptions, NoArgumentsKeepTheDefaults) {
     EXPECT_EQ(options.height, 600);
     EXPECT_EQ(options.output, "surface.png");
     EXPECT_EQ(options.plugin, "");
+    EXPECT_EQ(options.zScale, 0.0);  // fitted
+    EXPECT_TRUE(options.legend);
+}
+
+TEST(ReadPreviewOptions, TheZScaleFittedByNameAndTheLegendLeftOut) {
+    PreviewOptions options;
+    const OptionsResult result =
+        readArguments({"--z-scale", "2", "--z-scale", "auto", "--no-legend"}, options);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_EQ(options.zScale, 0.0);
+    EXPECT_FALSE(options.legend);
 }
 
 TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
