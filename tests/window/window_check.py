@@ -13,6 +13,7 @@ otherwise the test uses $DISPLAY (the Wine session's own Xvfb, for the Windows b
 import argparse
 import os
 import queue
+import signal
 import struct
 import subprocess
 import sys
@@ -237,7 +238,9 @@ def main():
             status = program.process.wait(timeout=SAFETY_NET)
         except subprocess.TimeoutExpired:
             fail("window_events did not end after the key q")
-        if status != 0:
+        # Under Wine the process may end killed (-9) after its exit: wineserver ends the threads
+        # that Wine's window system still runs once the program has called ExitProcess.
+        if status != 0 and not (args.runner and status == -signal.SIGKILL):
             fail("window_events ended with status %d after the key q" % status)
         program.expect_end()
         print("ok: %s" % ", ".join(program.printed))
