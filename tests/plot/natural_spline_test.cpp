@@ -43,7 +43,8 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
     Factors factors(static_cast<int>(knots.size()));
     double *samples = resampleSpline(knots.data(), factors.record, subdivisions);
     if (samples == nullptr) return {};
-    std::vector<double> result(samples, samples + (knots.size() - 1) * subdivisions + 1);
+    std::vector<double> result(
+        samples, samples + (knots.size() - 1) * static_cast<size_t>(subdivisions) + 1);
     heapRelease(samples);
     return result;
 }
@@ -52,7 +53,7 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
 std::vector<double> textbookResample(const std::vector<double> &y, const SplineFactors &factors,
                                      int s) {
     const size_t n = y.size();
-    std::vector<double> r(n), D(n), samples((n - 1) * s + 1);
+    std::vector<double> r(n), D(n), samples((n - 1) * static_cast<size_t>(s) + 1);
     resampleByTheFormulas(y.data(), factors, s, r.data(), D.data(), samples.data());
     return samples;
 }
@@ -81,9 +82,9 @@ TEST(CreateSplineFactors, SmallLengthsGiveTheFactorTable) {
         ASSERT_NE(factors.record, nullptr);
         EXPECT_EQ(factors.record->pointCount, c.n);
         for (int i = 0; i < c.n - 1; ++i)
-            EXPECT_EQ(factors.record->multipliers[i], c.multipliers[i]);
+            EXPECT_EQ(factors.record->multipliers[i], c.multipliers[static_cast<size_t>(i)]);
         for (int i = 0; i < c.n; ++i)
-            EXPECT_EQ(factors.record->pivots[i], c.pivots[i]);
+            EXPECT_EQ(factors.record->pivots[i], c.pivots[static_cast<size_t>(i)]);
     }
 }
 
@@ -100,11 +101,14 @@ TEST(CreateSplineFactors, LastPivotRoundsTheNextRecurrenceValueBeforeSubtracting
         ASSERT_NE(factors.record, nullptr);
         const SplineFactors &f = *factors.record;
         for (int i = 0; i < n - 1; ++i) {
-            EXPECT_EQ(f.pivots[i], static_cast<double>(a[i + 1]) / static_cast<double>(a[i]));
-            EXPECT_EQ(f.multipliers[i], static_cast<double>(a[i]) / static_cast<double>(a[i + 1]));
+            EXPECT_EQ(f.pivots[i], static_cast<double>(a[static_cast<size_t>(i + 1)]) /
+                                       static_cast<double>(a[static_cast<size_t>(i)]));
+            EXPECT_EQ(f.multipliers[i], static_cast<double>(a[static_cast<size_t>(i)]) /
+                                            static_cast<double>(a[static_cast<size_t>(i + 1)]));
         }
         const double nearest =
-            static_cast<double>(a[n] - 2 * a[n - 1]) / static_cast<double>(a[n - 1]);
+            static_cast<double>(a[static_cast<size_t>(n)] - 2 * a[static_cast<size_t>(n - 1)]) /
+            static_cast<double>(a[static_cast<size_t>(n - 1)]);
         const int ulpsAbove = n == 3 || n == 8 || n == 14 ? 1 : n == 7 || n == 15 ? -1 : 0;
         const double expected =
             ulpsAbove == 0 ? nearest : std::nextafter(nearest, ulpsAbove > 0 ? 2.0 : 1.0);
@@ -172,18 +176,20 @@ TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
     for (int n : {2, 3, 4, 9, 50}) {
         for (int s : {1, 2, 3, 7}) {
             SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s));
-            std::vector<double> knots(n);
+            std::vector<double> knots(static_cast<size_t>(n));
             for (double &y : knots)
                 y = 100.0 * source.next();
             std::vector<double> samples = resample(knots, s);
             ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
             for (int i = 0; i < n; ++i)
-                EXPECT_EQ(samples[static_cast<size_t>(i) * s], knots[i]) << i;
+                EXPECT_EQ(samples[static_cast<size_t>(i) * static_cast<size_t>(s)],
+                          knots[static_cast<size_t>(i)])
+                    << i;
 
             const double a = source.next(), b = 3.0 * source.next();
-            std::vector<double> line(n);
+            std::vector<double> line(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                line[i] = a + b * i;
+                line[static_cast<size_t>(i)] = a + b * i;
             std::vector<double> onLine = resample(line, s);
             for (size_t k = 0; k < onLine.size(); ++k) {
                 const double expected = a + b * (static_cast<double>(k) / s);
@@ -201,7 +207,7 @@ TEST(ResampleSpline, NonFiniteKnotSpoilsEverySampleButTheCopiedLast) {
         for (int position : {0, 2, n - 1}) {
             SCOPED_TRACE("value " + std::to_string(bad) + " at " + std::to_string(position));
             std::vector<double> knots = {1, -2, 4, 0.5, 3};
-            knots[position] = bad;
+            knots[static_cast<size_t>(position)] = bad;
             std::vector<double> samples = resample(knots, s);
             ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
             for (size_t k = 0; k + 1 < samples.size(); ++k)
@@ -236,7 +242,7 @@ TEST(ResampleSpline, FailureAtEachAllocationReleasesWhatItGotInOrder) {
         SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
         Factors factors(c.n);
         ASSERT_NE(factors.record, nullptr);
-        std::vector<double> knots(c.n, 1.0);
+        std::vector<double> knots(static_cast<size_t>(c.n), 1.0);
         expectHeapCallsAtEveryFailure(
             [&] {
                 double *samples = resampleSpline(knots.data(), factors.record, c.s);
@@ -276,7 +282,7 @@ TEST(ResampleSpline, RefusesResultLengthsThatDoNotFit) {
         SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
         Factors factors(c.n);
         ASSERT_NE(factors.record, nullptr);
-        std::vector<double> knots(c.n, 2.0);
+        std::vector<double> knots(static_cast<size_t>(c.n), 2.0);
         resetTestHeap();
         failTestHeapAt(3);
         EXPECT_EQ(resampleSpline(knots.data(), factors.record, c.s), nullptr);
@@ -297,10 +303,11 @@ TEST(ResampleSpline, EveryLineGetsTheBitsOfItsFormulas) {
             for (bool withNan : {false, true}) {
                 SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s) +
                              (withNan ? " with a NaN" : ""));
-                std::vector<double> line(n);
+                std::vector<double> line(static_cast<size_t>(n));
                 for (double &y : line)
                     y = 50.0 * source.next();
-                if (withNan) line[n / 2] = std::numeric_limits<double>::quiet_NaN();
+                if (withNan)
+                    line[static_cast<size_t>(n / 2)] = std::numeric_limits<double>::quiet_NaN();
                 const std::vector<double> expected = textbookResample(line, *factors.record, s);
                 double *samples = resampleSpline(line.data(), factors.record, s);
                 ASSERT_NE(samples, nullptr);
@@ -335,19 +342,20 @@ TEST(ResampleSpline, AgreesWithGslNaturalSpline) {
     for (int line = 0; line < 200; ++line) {
         const int n = 3 + static_cast<int>(random() % 300);
         const int s = 1 + static_cast<int>(random() % 12);
-        std::vector<double> x(n), y(n);
+        std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
         double scale = 0.0;
         for (int i = 0; i < n; ++i) {
-            x[i] = i;
-            y[i] = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
-            scale = std::max(scale, std::fabs(y[i]));
+            x[static_cast<size_t>(i)] = i;
+            y[static_cast<size_t>(i)] =
+                line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
+            scale = std::max(scale, std::fabs(y[static_cast<size_t>(i)]));
         }
         std::vector<double> samples = resample(y, s);
         ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
 
-        gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, n);
+        gsl_interp *spline = gsl_interp_alloc(gsl_interp_cspline, static_cast<size_t>(n));
         gsl_interp_accel *accel = gsl_interp_accel_alloc();
-        ASSERT_EQ(gsl_interp_init(spline, x.data(), y.data(), n), GSL_SUCCESS);
+        ASSERT_EQ(gsl_interp_init(spline, x.data(), y.data(), static_cast<size_t>(n)), GSL_SUCCESS);
         for (size_t k = 0; k < samples.size(); ++k) {
             const double reference =
                 gsl_interp_eval(spline, x.data(), y.data(), static_cast<double>(k) / s, accel);

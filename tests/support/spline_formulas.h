@@ -27,8 +27,9 @@ inline void resampleByTheFormulas(const double *y, const SplineFactors &factors,
         const double c3 = (y0 - y1) * 2.0 + D0 + D1;
         for (int j = 0; j < s; ++j) {
             const double t = static_cast<double>(j) / static_cast<double>(s);
-            samples[static_cast<size_t>(i) * s + j] = ((c3 * t + c2) * t + D0) * t + y0;
+            samples[static_cast<size_t>(i) * static_cast<size_t>(s) + static_cast<size_t>(j)] =
+                ((c3 * t + c2) * t + D0) * t + y0;
         }
     }
-    samples[static_cast<size_t>(n - 1) * s] = y[n - 1];
+    samples[static_cast<size_t>(n - 1) * static_cast<size_t>(s)] = y[n - 1];
 }
