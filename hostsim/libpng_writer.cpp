@@ -17,10 +17,10 @@ void onWarning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
-    std::vector<png_bytep> rows(picture.height);
+    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
     for (int row = 0; row < picture.height; ++row)
-        rows[row] =
-            const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(row) * picture.width * 3]);
+        rows[static_cast<size_t>(row)] = const_cast<png_bytep>(
+            &picture.rgb[static_cast<size_t>(row) * static_cast<size_t>(picture.width) * 3]);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -35,7 +35,8 @@ bool writePng(std::FILE *file, const Picture &picture, std::string &error) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());

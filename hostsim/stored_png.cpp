@@ -1,5 +1,6 @@
 // A PNG encoder that needs no compression library: zlib's stored blocks carry the filtered rows
 // (filter type 0) as they are, framed by the zlib header and the Adler-32 sum, in IDAT chunks.
+#include <cstddef>
 #include <cstdint>
 
 #include "hostsim/png_writer.h"
@@ -51,10 +52,10 @@ std::vector<unsigned char> encodeStoredPng(const Picture &picture) {
     // The filtered image: each row is a filter byte (0, none) and then its pixels.
     const size_t rowSize = static_cast<size_t>(picture.width) * 3;
     std::vector<unsigned char> raw;
-    raw.reserve((rowSize + 1) * picture.height);
+    raw.reserve((rowSize + 1) * static_cast<size_t>(picture.height));
     for (int row = 0; row < picture.height; ++row) {
         raw.push_back(0);
-        const unsigned char *pixels = &picture.rgb[row * rowSize];
+        const unsigned char *pixels = &picture.rgb[static_cast<size_t>(row) * rowSize];
         raw.insert(raw.end(), pixels, pixels + rowSize);
     }
 
@@ -68,7 +69,8 @@ std::vector<unsigned char> encodeStoredPng(const Picture &picture) {
         zlib.push_back(static_cast<unsigned char>(size >> 8));
         zlib.push_back(static_cast<unsigned char>(~size));
         zlib.push_back(static_cast<unsigned char>(~size >> 8));
-        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + size);
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + size));
         if (last) break;
     }
     uint32_t a = 1, b = 0;  // Adler-32 of the uncompressed data

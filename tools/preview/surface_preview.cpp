@@ -32,7 +32,7 @@ int fail(int status, const std::string &line) {
 // y = i / (Ny - 1), the value as the plug-in will sample it. The view is framed around them.
 std::vector<double> sampledSurface(const PreviewOptions &o, const SurfaceFunction &f) {
     std::vector<double> points;
-    points.reserve(static_cast<size_t>(o.samplesX) * o.samplesY * 3);
+    points.reserve(static_cast<size_t>(o.samplesX) * static_cast<size_t>(o.samplesY) * 3);
     for (int i = 0; i < o.samplesY; ++i) {
         const double v = static_cast<double>(i) / (o.samplesY - 1);
         const double y = o.yMin + v * (o.yMax - o.yMin);
