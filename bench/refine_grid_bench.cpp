@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/grid_refinement.h"
 #include "heap/heap.h"
+#include "plot/grid_refinement.h"
 #include "plot/natural_spline.h"
 #include "plot/value_grid.h"
 #include "tests/support/spline_formulas.h"
@@ -68,36 +68,40 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
     double **output = allocateGrid(outputRows, outputColumns);
     if (output == nullptr) return nullptr;
 
-    std::vector<double> knotPositions(rows > columns ? rows : columns);
+    std::vector<double> knotPositions(static_cast<size_t>(rows > columns ? rows : columns));
     for (size_t i = 0; i < knotPositions.size(); ++i)
         knotPositions[i] = static_cast<double>(i);
-    std::vector<double> columnPositions(outputColumns), rowPositions(outputRows);
+    std::vector<double> columnPositions(static_cast<size_t>(outputColumns)),
+        rowPositions(static_cast<size_t>(outputRows));
     for (int k = 0; k < outputColumns; ++k)
-        columnPositions[k] = static_cast<double>(k) / columnSubdivisions;
+        columnPositions[static_cast<size_t>(k)] = static_cast<double>(k) / columnSubdivisions;
     for (int j = 0; j < outputRows; ++j)
-        rowPositions[j] = static_cast<double>(j) / rowSubdivisions;
+        rowPositions[static_cast<size_t>(j)] = static_cast<double>(j) / rowSubdivisions;
     const double *x = knotPositions.data();
     gsl_interp_accel *accel = gsl_interp_accel_alloc();
 
-    gsl_interp *rowSpline = gsl_interp_alloc(gsl_interp_cspline, columns);
+    gsl_interp *rowSpline = gsl_interp_alloc(gsl_interp_cspline, static_cast<size_t>(columns));
     for (int i = 0; i < rows; ++i) {
-        gsl_interp_init(rowSpline, x, grid[i], columns);
+        gsl_interp_init(rowSpline, x, grid[i], static_cast<size_t>(columns));
         gsl_interp_accel_reset(accel);
-        double *knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        double *knotRow = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)];
         for (int k = 0; k < outputColumns; ++k)
-            knotRow[k] = gsl_interp_eval(rowSpline, x, grid[i], columnPositions[k], accel);
+            knotRow[k] = gsl_interp_eval(rowSpline, x, grid[i],
+                                         columnPositions[static_cast<size_t>(k)], accel);
     }
     gsl_interp_free(rowSpline);
 
-    gsl_interp *columnSpline = gsl_interp_alloc(gsl_interp_cspline, rows);
-    std::vector<double> column(rows);
+    gsl_interp *columnSpline = gsl_interp_alloc(gsl_interp_cspline, static_cast<size_t>(rows));
+    std::vector<double> column(static_cast<size_t>(rows));
     for (int k = 0; k < outputColumns; ++k) {
         for (int i = 0; i < rows; ++i)
-            column[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
-        gsl_interp_init(columnSpline, x, column.data(), rows);
+            column[static_cast<size_t>(i)] =
+                output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)][k];
+        gsl_interp_init(columnSpline, x, column.data(), static_cast<size_t>(rows));
         gsl_interp_accel_reset(accel);
         for (int j = 0; j < outputRows; ++j)
-            output[j][k] = gsl_interp_eval(columnSpline, x, column.data(), rowPositions[j], accel);
+            output[j][k] = gsl_interp_eval(columnSpline, x, column.data(),
+                                           rowPositions[static_cast<size_t>(j)], accel);
     }
     gsl_interp_free(columnSpline);
     gsl_interp_accel_free(accel);
@@ -127,7 +131,7 @@ double **plainRefine(double *const *grid, int rows, int columns, int rowSubdivis
     double **output = allocateGrid(outputRows, outputColumns);
     SplineFactors *rowFactors = createSplineFactors(columns);
     for (int i = 0; i < rows; ++i) {
-        double *&knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        double *&knotRow = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)];
         heapRelease(knotRow);
         knotRow = plainResample(grid[i], rowFactors, columnSubdivisions);
     }
@@ -136,7 +140,7 @@ double **plainRefine(double *const *grid, int rows, int columns, int rowSubdivis
     double *scratch = allocateDoubles(rows);
     for (int k = 0; k < outputColumns; ++k) {
         for (int i = 0; i < rows; ++i)
-            scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+            scratch[i] = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)][k];
         double *samples = plainResample(scratch, columnFactors, rowSubdivisions);
         for (int j = 0; j < outputRows; ++j)
             output[j][k] = samples[j];
@@ -158,8 +162,8 @@ double *copyResample(const double *y, const SplineFactors *factors, int s) {
     double *result = allocateDoubles(static_cast<int64_t>(n - 1) * s + 1);
     for (int i = 0; i < n - 1; ++i)
         for (int j = 0; j < s; ++j)
-            result[static_cast<size_t>(i) * s + j] = y[i];
-    result[static_cast<size_t>(n - 1) * s] = y[n - 1];
+            result[static_cast<size_t>(i) * static_cast<size_t>(s) + static_cast<size_t>(j)] = y[i];
+    result[static_cast<size_t>(n - 1) * static_cast<size_t>(s)] = y[n - 1];
     heapRelease(r);
     heapRelease(D);
     return result;
@@ -260,7 +264,8 @@ class TableReporter : public benchmark::ConsoleReporter {
             const Cell &c = cell->second;
             const double seconds =
                 run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perValue[c.size][c.method][c.heap] = seconds * 1e9 / kSizes[c.size].outputValues();
+            perValue[c.size][c.method][c.heap] =
+                seconds * 1e9 / static_cast<double>(kSizes[c.size].outputValues());
         }
     }
 
@@ -303,7 +308,8 @@ bool plainGivesTheSameBits(const Size &size) {
     double **plain =
         plainRefine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
     const int outputRows = refinedCount(size.rows, size.rowSubdivisions);
-    const size_t rowBytes = refinedCount(size.columns, size.columnSubdivisions) * sizeof(double);
+    const size_t rowBytes =
+        static_cast<size_t>(refinedCount(size.columns, size.columnSubdivisions)) * sizeof(double);
     bool same = true;
     for (int j = 0; j < outputRows; ++j)
         same = same && std::memcmp(fast[j], plain[j], rowBytes) == 0;
