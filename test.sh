@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of both platforms, on a fresh machine too: installs what is needed, then for the
 # Linux, sanitizer, ThreadSanitizer, fuzz and Windows presets configures, builds and runs the tests
-# (each preset's workflow; the Windows one inside a Wine session), runs the Linux tests once more
-# under valgrind's memcheck and fuzzes for a bounded time.
+# (each preset's workflow; the Windows one inside a Wine session), runs clang-tidy over the
+# library's sources, runs the Linux tests once more under valgrind's memcheck and fuzzes for a
+# bounded time. Every preset builds the project's own code with -Werror.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,7 @@ tools/install-deps.sh
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 cmake --workflow --preset default
+tools/run-clang-tidy.sh build
 tools/run-valgrind.sh build
 cmake --workflow --preset sanitize
 cmake --workflow --preset tsan

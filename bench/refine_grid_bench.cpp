@@ -69,7 +69,7 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
 
     std::vector<double> columnPositions(outputColumns), rowPositions(outputRows);
     for (int k = 0; k < outputColumns; ++k)
-        columnPositions[k] = static_cast<double>(k) / columnSubdivisions;
+        columnPositions[static_cast<size_t>(k)] = static_cast<double>(k) / columnSubdivisions;
     for (int j = 0; j < outputRows; ++j)
         rowPositions[j] = static_cast<double>(j) / rowSubdivisions;
 
@@ -116,7 +116,7 @@ double **plainRefine(double *const *grid, int rows, int columns, int rowSubdivis
     double **output = allocateGrid(outputRows, outputColumns);
     SplineFactors *rowFactors = createSplineFactors(columns);
     for (int i = 0; i < rows; ++i) {
-        double *&knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        double *&knotRow = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)];
         heapRelease(knotRow);
         knotRow = plainResample(grid[i], rowFactors, columnSubdivisions);
     }
@@ -125,7 +125,7 @@ double **plainRefine(double *const *grid, int rows, int columns, int rowSubdivis
     double *scratch = allocateDoubles(rows);
     for (int k = 0; k < outputColumns; ++k) {
         for (int i = 0; i < rows; ++i)
-            scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+            scratch[i] = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)][k];
         double *samples = plainResample(scratch, columnFactors, rowSubdivisions);
         for (int j = 0; j < outputRows; ++j)
             output[j][k] = samples[j];
@@ -147,8 +147,8 @@ double *copyResample(const double *y, const SplineFactors *factors, int s) {
     double *result = allocateDoubles(static_cast<int64_t>(n - 1) * s + 1);
     for (int i = 0; i < n - 1; ++i)
         for (int j = 0; j < s; ++j)
-            result[static_cast<size_t>(i) * s + j] = y[i];
-    result[static_cast<size_t>(n - 1) * s] = y[n - 1];
+            result[static_cast<size_t>(i) * static_cast<size_t>(s) + static_cast<size_t>(j)] = y[i];
+    result[static_cast<size_t>(n - 1) * static_cast<size_t>(s)] = y[n - 1];
     heapRelease(r);
     heapRelease(D);
     return result;
@@ -249,7 +249,8 @@ class TableReporter : public benchmark::ConsoleReporter {
             const Cell &c = cell->second;
             const double seconds =
                 run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perValue[c.size][c.method][c.heap] = seconds * 1e9 / kSizes[c.size].outputValues();
+            perValue[c.size][c.method][c.heap] =
+                seconds * 1e9 / static_cast<double>(kSizes[c.size].outputValues());
         }
     }
 
@@ -292,7 +293,8 @@ bool plainGivesTheSameBits(const Size &size) {
     double **plain =
         plainRefine(input, size.rows, size.columns, size.rowSubdivisions, size.columnSubdivisions);
     const int outputRows = refinedCount(size.rows, size.rowSubdivisions);
-    const size_t rowBytes = refinedCount(size.columns, size.columnSubdivisions) * sizeof(double);
+    const size_t rowBytes =
+        static_cast<size_t>(refinedCount(size.columns, size.columnSubdivisions)) * sizeof(double);
     bool same = true;
     for (int j = 0; j < outputRows; ++j)
         same = same && std::memcmp(fast[j], plain[j], rowBytes) == 0;

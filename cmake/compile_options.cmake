@@ -10,7 +10,28 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${PROJECT_FLOAT_OPTIONS}>")
 
-set(PROJECT_WARNINGS -Wall -Wextra)
+# The project's warnings, for its own code only: conversions that can change a value, names that
+# hide others, casts that drop a qualifier or hide what they do, format strings, and the slips
+# GCC and clang can see in control flow. Both compilers take every one of them.
+set(PROJECT_WARNINGS
+    -Wall -Wextra -Wpedantic
+    -Wconversion -Wsign-conversion  # an int into a size, a double into an int, without a cast
+    -Wdouble-promotion              # a float widened to double without saying so
+    -Wshadow
+    -Wcast-qual
+    -Wformat=2
+    -Wundef                         # an unknown macro in #if is a typo, not 0
+    -Wnull-dereference
+    -Wimplicit-fallthrough
+    -Wextra-semi
+    "$<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>")
+
+# MYDLL_WARNINGS_AS_ERRORS (the dev preset sets it): every warning of the project's code fails
+# the build.
+option(MYDLL_WARNINGS_AS_ERRORS "Fail the build on any warning in the project's own code" OFF)
+if(MYDLL_WARNINGS_AS_ERRORS)
+    list(APPEND PROJECT_WARNINGS -Werror)
+endif()
 
 # Applies the project's warnings to a target of its own (not to third-party code built beside it).
 function(project_warnings target)

@@ -56,14 +56,15 @@ void checkResampled(const double *samples, const Line &y, int s) {
     const int64_t length = (n - 1) * s + 1;
     require(allocatedBytes(samples) == static_cast<size_t>(length) * sizeof(double),
             "resampled line has (n - 1) * s + 1 values");
-    require(sameBits(samples[length - 1], y[n - 1]), "last sample is the last knot, copied");
+    require(sameBits(samples[length - 1], y[static_cast<size_t>(n - 1)]),
+            "last sample is the last knot, copied");
 
     bool anyNonFinite = false;
     for (double v : y)
         anyNonFinite = anyNonFinite || !std::isfinite(v);
     if (allModerate(y)) {
         for (int64_t i = 0; i < n; ++i)
-            require(samples[i * s] == y[i], "knot reproduced");
+            require(samples[i * s] == y[static_cast<size_t>(i)], "knot reproduced");
         for (int64_t j = 0; j < length; ++j)
             require(std::isfinite(samples[j]), "moderate knots give finite samples");
     } else if (anyNonFinite) {
@@ -78,7 +79,7 @@ void fuzzResample(FuzzedDataProvider &input) {
     if ((n - 1) * int64_t{s} + 1 > kMostOutputValues)
         s = static_cast<int>((kMostOutputValues - 1) / (n - 1));
     const int failAt = input.ConsumeIntegralInRange(0, 7);
-    Line y(n);
+    Line y(static_cast<size_t>(n));
     for (double &v : y)
         v = fuzzedDouble(input);
 
@@ -107,12 +108,12 @@ void fuzzRefine(FuzzedDataProvider &input) {
     int columnSubdivisions = input.ConsumeIntegralInRange(1, 160);
     boundOutput(rows, columns, rowSubdivisions, columnSubdivisions);
     const int failAt = input.ConsumeIntegralInRange(0, 1100);
-    std::vector<Line> values(rows, Line(columns));
-    std::vector<double *> grid(rows);
+    std::vector<Line> values(static_cast<size_t>(rows), Line(static_cast<size_t>(columns)));
+    std::vector<double *> grid(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) {
-        for (double &v : values[i])
+        for (double &v : values[static_cast<size_t>(i)])
             v = fuzzedDouble(input);
-        grid[i] = values[i].data();
+        grid[static_cast<size_t>(i)] = values[static_cast<size_t>(i)].data();
     }
     const std::vector<Line> original = values;
 
@@ -124,7 +125,9 @@ void fuzzRefine(FuzzedDataProvider &input) {
 
     for (int i = 0; i < rows; ++i)
         for (int k = 0; k < columns; ++k)
-            require(sameBits(values[i][k], original[i][k]), "the input grid is left unchanged");
+            require(sameBits(values[static_cast<size_t>(i)][static_cast<size_t>(k)],
+                             original[static_cast<size_t>(i)][static_cast<size_t>(k)]),
+                    "the input grid is left unchanged");
     require(failed || refined != nullptr, "no allocation failed, yet the refinement did");
     if (failed) {
         require(refined == nullptr, "a failed allocation gave a grid");
@@ -136,23 +139,30 @@ void fuzzRefine(FuzzedDataProvider &input) {
     const int co = (columns - 1) * columnSubdivisions + 1;
     require(refinedCount(rows, rowSubdivisions) == ro, "refinedCount of the rows");
     require(refinedCount(columns, columnSubdivisions) == co, "refinedCount of the columns");
-    require(allocatedBytes(refined) == ro * sizeof(double *), "the grid has Ro rows");
+    require(allocatedBytes(refined) == static_cast<size_t>(ro) * sizeof(double *),
+            "the grid has Ro rows");
     for (int j = 0; j < ro; ++j)
-        require(allocatedBytes(refined[j]) == co * sizeof(double), "every row has Co values");
-    require(sameBits(refined[ro - 1][co - 1], values[rows - 1][columns - 1]),
+        require(allocatedBytes(refined[j]) == static_cast<size_t>(co) * sizeof(double),
+                "every row has Co values");
+    require(sameBits(refined[ro - 1][co - 1],
+                     values[static_cast<size_t>(rows - 1)][static_cast<size_t>(columns - 1)]),
             "the bottom-right value is copied");
 
     bool moderate = true;
     bool nonFiniteInside = false;
     for (int i = 0; i < rows; ++i) {
-        moderate = moderate && allModerate(values[i]);
+        moderate = moderate && allModerate(values[static_cast<size_t>(i)]);
         for (int k = 0; k + 1 < columns; ++k)
-            nonFiniteInside = nonFiniteInside || (i + 1 < rows && !std::isfinite(values[i][k]));
+            nonFiniteInside =
+                nonFiniteInside ||
+                (i + 1 < rows &&
+                 !std::isfinite(values[static_cast<size_t>(i)][static_cast<size_t>(k)]));
     }
     if (moderate) {
         for (int i = 0; i < rows; ++i)
             for (int k = 0; k < columns; ++k)
-                require(refined[i * rowSubdivisions][k * columnSubdivisions] == values[i][k],
+                require(refined[i * rowSubdivisions][k * columnSubdivisions] ==
+                            values[static_cast<size_t>(i)][static_cast<size_t>(k)],
                         "every input sample reappears at its place");
         for (int j = 0; j < ro; ++j)
             for (int l = 0; l < co; ++l)
@@ -171,10 +181,12 @@ void fuzzRefine(FuzzedDataProvider &input) {
     SplineFactors *alongRows = createSplineFactors(columns);
     SplineFactors *alongColumns = createSplineFactors(rows);
     require(alongRows != nullptr && alongColumns != nullptr, "spline records for the check");
-    Line lastColumn(rows);
+    Line lastColumn(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
-        lastColumn[i] = values[i][columns - 1];
-    double *lastRow = resampleSpline(values[rows - 1].data(), alongRows, columnSubdivisions);
+        lastColumn[static_cast<size_t>(i)] =
+            values[static_cast<size_t>(i)][static_cast<size_t>(columns - 1)];
+    double *lastRow =
+        resampleSpline(values[static_cast<size_t>(rows - 1)].data(), alongRows, columnSubdivisions);
     double *lastCol = resampleSpline(lastColumn.data(), alongColumns, rowSubdivisions);
     require(lastRow != nullptr && lastCol != nullptr, "resampling for the check");
     for (int l = 0; l < co; ++l)

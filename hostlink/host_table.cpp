@@ -27,7 +27,7 @@ void reportFailures(const std::bitset<hostRowCount> &failed, size_t listedLength
     }
     std::memcpy(text, bindingFailureHeader, headerLength);
     char *end = text + headerLength;
-    for (int i = 0; i < hostRowCount; ++i) {
+    for (size_t i = 0; i < hostRowCount; ++i) {
         if (!failed[i]) continue;
         const size_t length = std::strlen(hostRows[i].listed);
         std::memcpy(end, hostRows[i].listed, length);
@@ -45,7 +45,7 @@ int bindHostTable(HostLookup lookup, void *context, HostReport report) {
     int success = 1;
     std::bitset<hostRowCount> failed;
     size_t listedLength = 0;  // the failed rows' listed names, each with its line feed
-    for (int i = 0; i < hostRowCount; ++i) {
+    for (size_t i = 0; i < hostRowCount; ++i) {
         void *address = lookup(context, hostRows[i].name);
         hostSlots[i].store(address, std::memory_order_relaxed);
         if (address == nullptr) {

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX's sigset_t and pthread_sigmask
 #include <unistd.h>
 
 #include <cerrno>

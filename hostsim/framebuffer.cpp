@@ -118,7 +118,7 @@ bool readFramebuffer(const Framebuffer &framebuffer, Picture &picture, std::stri
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.resolved);
     gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.resolved);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -133,10 +133,11 @@ bool readFramebuffer(const Framebuffer &framebuffer, Picture &picture, std::stri
     // as a window shows the colour (the plate's alpha of 0.5 would lighten it in a viewer).
     picture.width = width;
     picture.height = height;
-    picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    picture.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     for (int row = 0; row < height; ++row) {
-        const unsigned char *from = &rgba[static_cast<size_t>(height - 1 - row) * width * 4];
-        unsigned char *to = &picture.rgb[static_cast<size_t>(row) * width * 3];
+        const unsigned char *from =
+            &rgba[static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width) * 4];
+        unsigned char *to = &picture.rgb[static_cast<size_t>(row) * static_cast<size_t>(width) * 3];
         for (int column = 0; column < width; ++column)
             std::memcpy(to + column * 3, from + column * 4, 3);
     }

@@ -36,7 +36,8 @@ bool writeWithLibpng(std::FILE *file, const Picture &picture, png_bytep *rows, p
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (chunkCount > 0) png_set_text(png, info, chunks, chunkCount);
     png_write_info(png, info);

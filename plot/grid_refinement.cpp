@@ -22,7 +22,7 @@ namespace {
 void gatherColumn(double *const *output, int rows, int rowSubdivisions, int column,
                   double *scratch) {
     for (int i = rows - 1; i >= 0; --i)
-        scratch[i] = output[static_cast<size_t>(i) * rowSubdivisions][column];
+        scratch[i] = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)][column];
 }
 
 // output[j][column] = samples[j] for every output row j, the knot rows included.
@@ -57,7 +57,7 @@ double **refineGrid(double *const *grid, int rows, int columns, int rowSubdivisi
         return nullptr;
     }
     for (int i = 0; i < rows; ++i) {
-        double *&knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
+        double *&knotRow = output[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)];
         heapRelease(knotRow);
         knotRow = resampleSpline(grid[i], rowFactors, columnSubdivisions);
         if (knotRow == nullptr) {

@@ -61,7 +61,8 @@ void solveAndSample(const double *y, const double *m, const double *p, int n, in
     for (int i = n - 2; i >= 0; --i) {
         const double Di = (r[i] - next) / p[i];
         D[i] = Di;
-        evaluatePiece(y[i], y[i + 1], Di, next, t, steps, result + static_cast<size_t>(i) * s);
+        evaluatePiece(y[i], y[i + 1], Di, next, t, steps,
+                      result + static_cast<size_t>(i) * static_cast<size_t>(s));
         next = Di;
     }
 
@@ -71,7 +72,7 @@ void solveAndSample(const double *y, const double *m, const double *p, int n, in
         formParameters(first, chunk, s, t);
         for (int i = 0; i < n - 1; ++i)
             evaluatePiece(y[i], y[i + 1], D[i], D[i + 1], t, chunk,
-                          result + static_cast<size_t>(i) * s + first);
+                          result + static_cast<size_t>(i) * static_cast<size_t>(s) + first);
     }
 }
 

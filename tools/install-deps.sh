@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format clang-tidy
   # Windows cross build and its run time under Wine
   g++-mingw-w64-i686 wine wine32:i386 xvfb x11-utils
   # OpenGL: Mesa for the Linux tests (EGL surfaceless) and for Wine's 32-bit OpenGL

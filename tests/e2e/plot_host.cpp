@@ -147,7 +147,9 @@ Rgb pixelAt(const Picture &picture, int column, int row) {
     if (column < 0 || row < 0 || column >= picture.width || row >= picture.height)
         return {-1, -1, -1};
     const unsigned char *p =
-        picture.rgb.data() + (static_cast<size_t>(row) * picture.width + column) * 3;
+        picture.rgb.data() + (static_cast<size_t>(row) * static_cast<size_t>(picture.width) +
+                              static_cast<size_t>(column)) *
+                                 3;
     return {p[0], p[1], p[2]};
 }
 

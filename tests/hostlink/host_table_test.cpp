@@ -298,7 +298,7 @@ TEST(BindHostTable, StoresEveryLookupAndListsEachFailedRowOnceInTableOrder) {
         // Every row is looked up once, in table order, whatever fails.
         ASSERT_EQ(host.asked.size(), 977u);
         for (int i = 0; i < hostRowCount; ++i)
-            EXPECT_EQ(host.asked[i], hostRows[i].name);
+            EXPECT_EQ(host.asked[static_cast<size_t>(i)], hostRows[i].name);
         // Each slot holds its own lookup's result, null included.
         for (int i = 0; i < hostRowCount; ++i) {
             const bool found = c.missing.count(hostRows[i].name) == 0;

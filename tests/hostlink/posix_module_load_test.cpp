@@ -65,7 +65,7 @@ std::string standardErrorOf(Call call) {
     char buffer[4096];
     lseek(capture, 0, SEEK_SET);
     for (ssize_t n; (n = read(capture, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
+        text.append(buffer, static_cast<size_t>(n));
     close(capture);
     return text;
 }

@@ -34,7 +34,8 @@ struct Grid {
           columns(static_cast<int>(values[0].size())),
           cells(allocateGrid(rows, columns)) {
         for (int i = 0; i < rows; ++i)
-            std::copy(values[i].begin(), values[i].end(), cells[i]);
+            std::copy(values[static_cast<size_t>(i)].begin(), values[static_cast<size_t>(i)].end(),
+                      cells[i]);
     }
     ~Grid() { freeGrid(cells, rows); }
     int rows, columns;
@@ -48,16 +49,16 @@ Rows refine(const Grid &input, int rowSubdivisions, int columnSubdivisions) {
     if (output == nullptr) return {};
     const int outputRows = refinedCount(input.rows, rowSubdivisions);
     const int outputColumns = refinedCount(input.columns, columnSubdivisions);
-    Rows result(outputRows);
+    Rows result(static_cast<size_t>(outputRows));
     for (int j = 0; j < outputRows; ++j)
-        result[j].assign(output[j], output[j] + outputColumns);
+        result[static_cast<size_t>(j)].assign(output[j], output[j] + outputColumns);
     freeGrid(output, outputRows);
     return result;
 }
 
 Rows randomRows(int rows, int columns, uint64_t seed) {
     ValueSource source{seed};
-    Rows values(rows, std::vector<double>(columns));
+    Rows values(static_cast<size_t>(rows), std::vector<double>(static_cast<size_t>(columns)));
     for (auto &row : values)
         for (double &v : row)
             v = 100.0 * source.next();
@@ -79,15 +80,17 @@ Rows referenceRefinement(const Rows &input, int rowSubdivisions, int columnSubdi
         heapRelease(samples);
     }
     freeSplineFactors(rowFactors);
-    Rows output(outputRows, std::vector<double>(outputColumns));
+    Rows output(static_cast<size_t>(outputRows),
+                std::vector<double>(static_cast<size_t>(outputColumns)));
     SplineFactors *columnFactors = createSplineFactors(rows);
-    std::vector<double> column(rows);
+    std::vector<double> column(static_cast<size_t>(rows));
     for (int k = 0; k < outputColumns; ++k) {
         for (int i = 0; i < rows; ++i)
-            column[i] = knotRows[i][k];
+            column[static_cast<size_t>(i)] =
+                knotRows[static_cast<size_t>(i)][static_cast<size_t>(k)];
         double *samples = resampleSpline(column.data(), columnFactors, rowSubdivisions);
         for (int j = 0; j < outputRows; ++j)
-            output[j][k] = samples[j];
+            output[static_cast<size_t>(j)][static_cast<size_t>(k)] = samples[j];
         heapRelease(samples);
     }
     freeSplineFactors(columnFactors);
@@ -182,10 +185,12 @@ TEST(RefineGrid, MatchesRowThenColumnResamplingBitForBit) {
         // Every input sample reappears at its place, and the input is left as it was.
         for (int i = 0; i < c.rows; ++i)
             for (int k = 0; k < c.columns; ++k) {
-                EXPECT_EQ(output[static_cast<size_t>(i) * c.rowSubdivisions]
-                                [static_cast<size_t>(k) * c.columnSubdivisions],
-                          values[i][k]);
-                EXPECT_EQ(bitsOf(input.cells[i][k]), bitsOf(values[i][k]));
+                EXPECT_EQ(
+                    output[static_cast<size_t>(i) * static_cast<size_t>(c.rowSubdivisions)]
+                          [static_cast<size_t>(k) * static_cast<size_t>(c.columnSubdivisions)],
+                    values[static_cast<size_t>(i)][static_cast<size_t>(k)]);
+                EXPECT_EQ(bitsOf(input.cells[i][k]),
+                          bitsOf(values[static_cast<size_t>(i)][static_cast<size_t>(k)]));
             }
     }
 }
@@ -201,7 +206,8 @@ TEST(RefineGrid, TwoByTwoIsBilinear) {
             const double u = static_cast<double>(j) / rs, v = static_cast<double>(k) / cs;
             const double expected =
                 (1 - u) * ((1 - v) * 1.5 + v * -4.0) + u * ((1 - v) * 7.25 + v * 3.0);
-            EXPECT_NEAR(output[j][k], expected, 1e-14) << j << "," << k;
+            EXPECT_NEAR(output[static_cast<size_t>(j)][static_cast<size_t>(k)], expected, 1e-14)
+                << j << "," << k;
         }
 }
 
@@ -219,7 +225,7 @@ TEST(RefineGrid, NonFiniteSampleSpoilsAllButTheLastRowAndColumn) {
         SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.row) + "," +
                      std::to_string(c.column));
         Rows values = clean;
-        values[c.row][c.column] = c.value;
+        values[static_cast<size_t>(c.row)][static_cast<size_t>(c.column)] = c.value;
         Grid input(values);
         const Rows output = refine(input, rs, cs);
         ASSERT_EQ(output.size(), static_cast<size_t>((rows - 1) * rs + 1));
@@ -362,9 +368,9 @@ TEST(RefineGrid, AgreesWithGslNaturalSplineRowsThenColumns) {
         const size_t outputColumns = knotRows[0].size();
         ASSERT_EQ(output[0].size(), outputColumns);
         for (size_t k = 0; k < outputColumns; ++k) {
-            std::vector<double> column(rows);
+            std::vector<double> column(static_cast<size_t>(rows));
             for (int i = 0; i < rows; ++i)
-                column[i] = knotRows[i][k];
+                column[static_cast<size_t>(i)] = knotRows[static_cast<size_t>(i)][k];
             const std::vector<double> reference = gslResample(column, rs);
             ASSERT_EQ(output.size(), reference.size());
             for (size_t j = 0; j < reference.size(); ++j)

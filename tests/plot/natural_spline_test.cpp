@@ -37,7 +37,8 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
     Factors factors(static_cast<int>(knots.size()));
     double *samples = resampleSpline(knots.data(), factors.record, subdivisions);
     if (samples == nullptr) return {};
-    std::vector<double> result(samples, samples + (knots.size() - 1) * subdivisions + 1);
+    std::vector<double> result(
+        samples, samples + (knots.size() - 1) * static_cast<size_t>(subdivisions) + 1);
     heapRelease(samples);
     return result;
 }
@@ -46,7 +47,7 @@ std::vector<double> resample(const std::vector<double> &knots, int subdivisions)
 std::vector<double> textbookResample(const std::vector<double> &y, const SplineFactors &factors,
                                      int s) {
     const size_t n = y.size();
-    std::vector<double> r(n), D(n), samples((n - 1) * s + 1);
+    std::vector<double> r(n), D(n), samples((n - 1) * static_cast<size_t>(s) + 1);
     resampleByTheFormulas(y.data(), factors, s, r.data(), D.data(), samples.data());
     return samples;
 }
@@ -117,9 +118,9 @@ TEST(CreateSplineFactors, SmallLengthsGiveTheFactorTable) {
         ASSERT_NE(factors.record, nullptr);
         EXPECT_EQ(factors.record->pointCount, c.n);
         for (int i = 0; i < c.n - 1; ++i)
-            EXPECT_EQ(factors.record->multipliers[i], c.multipliers[i]);
+            EXPECT_EQ(factors.record->multipliers[i], c.multipliers[static_cast<size_t>(i)]);
         for (int i = 0; i < c.n; ++i)
-            EXPECT_EQ(factors.record->pivots[i], c.pivots[i]);
+            EXPECT_EQ(factors.record->pivots[i], c.pivots[static_cast<size_t>(i)]);
     }
 }
 
@@ -136,11 +137,14 @@ TEST(CreateSplineFactors, LastPivotRoundsTheNextRecurrenceValueBeforeSubtracting
         ASSERT_NE(factors.record, nullptr);
         const SplineFactors &f = *factors.record;
         for (int i = 0; i < n - 1; ++i) {
-            EXPECT_EQ(f.pivots[i], static_cast<double>(a[i + 1]) / static_cast<double>(a[i]));
-            EXPECT_EQ(f.multipliers[i], static_cast<double>(a[i]) / static_cast<double>(a[i + 1]));
+            EXPECT_EQ(f.pivots[i], static_cast<double>(a[static_cast<size_t>(i + 1)]) /
+                                       static_cast<double>(a[static_cast<size_t>(i)]));
+            EXPECT_EQ(f.multipliers[i], static_cast<double>(a[static_cast<size_t>(i)]) /
+                                            static_cast<double>(a[static_cast<size_t>(i + 1)]));
         }
         const double nearest =
-            static_cast<double>(a[n] - 2 * a[n - 1]) / static_cast<double>(a[n - 1]);
+            static_cast<double>(a[static_cast<size_t>(n)] - 2 * a[static_cast<size_t>(n - 1)]) /
+            static_cast<double>(a[static_cast<size_t>(n - 1)]);
         const int ulpsAbove = n == 3 || n == 8 || n == 14 ? 1 : n == 7 || n == 15 ? -1 : 0;
         const double expected =
             ulpsAbove == 0 ? nearest : std::nextafter(nearest, ulpsAbove > 0 ? 2.0 : 1.0);
@@ -208,18 +212,20 @@ TEST(ResampleSpline, KnotsReappearAndLinearLinesStayLinear) {
     for (int n : {2, 3, 4, 9, 50}) {
         for (int s : {1, 2, 3, 7}) {
             SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s));
-            std::vector<double> knots(n);
+            std::vector<double> knots(static_cast<size_t>(n));
             for (double &y : knots)
                 y = 100.0 * source.next();
             std::vector<double> samples = resample(knots, s);
             ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
             for (int i = 0; i < n; ++i)
-                EXPECT_EQ(samples[static_cast<size_t>(i) * s], knots[i]) << i;
+                EXPECT_EQ(samples[static_cast<size_t>(i) * static_cast<size_t>(s)],
+                          knots[static_cast<size_t>(i)])
+                    << i;
 
             const double a = source.next(), b = 3.0 * source.next();
-            std::vector<double> line(n);
+            std::vector<double> line(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                line[i] = a + b * i;
+                line[static_cast<size_t>(i)] = a + b * i;
             std::vector<double> onLine = resample(line, s);
             for (size_t k = 0; k < onLine.size(); ++k) {
                 const double expected = a + b * (static_cast<double>(k) / s);
@@ -258,7 +264,7 @@ TEST(ResampleSpline, NonFiniteKnotSpoilsEverySampleButTheCopiedLast) {
         for (int position : {0, 2, n - 1}) {
             SCOPED_TRACE("value " + std::to_string(bad) + " at " + std::to_string(position));
             std::vector<double> knots = {1, -2, 4, 0.5, 3};
-            knots[position] = bad;
+            knots[static_cast<size_t>(position)] = bad;
             std::vector<double> samples = resample(knots, s);
             ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
             for (size_t k = 0; k + 1 < samples.size(); ++k)
@@ -293,7 +299,7 @@ TEST(ResampleSpline, FailureAtEachAllocationReleasesWhatItGotInOrder) {
         SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
         Factors factors(c.n);
         ASSERT_NE(factors.record, nullptr);
-        std::vector<double> knots(c.n, 1.0);
+        std::vector<double> knots(static_cast<size_t>(c.n), 1.0);
         expectHeapCallsAtEveryFailure(
             [&] {
                 double *samples = resampleSpline(knots.data(), factors.record, c.s);
@@ -333,7 +339,7 @@ TEST(ResampleSpline, RefusesResultLengthsThatDoNotFit) {
         SCOPED_TRACE("n=" + std::to_string(c.n) + " s=" + std::to_string(c.s));
         Factors factors(c.n);
         ASSERT_NE(factors.record, nullptr);
-        std::vector<double> knots(c.n, 2.0);
+        std::vector<double> knots(static_cast<size_t>(c.n), 2.0);
         resetTestHeap();
         failTestHeapAt(3);
         EXPECT_EQ(resampleSpline(knots.data(), factors.record, c.s), nullptr);
@@ -354,10 +360,11 @@ TEST(ResampleSpline, EveryLineGetsTheBitsOfItsFormulas) {
             for (bool withNan : {false, true}) {
                 SCOPED_TRACE("n=" + std::to_string(n) + " s=" + std::to_string(s) +
                              (withNan ? " with a NaN" : ""));
-                std::vector<double> line(n);
+                std::vector<double> line(static_cast<size_t>(n));
                 for (double &y : line)
                     y = 50.0 * source.next();
-                if (withNan) line[n / 2] = std::numeric_limits<double>::quiet_NaN();
+                if (withNan)
+                    line[static_cast<size_t>(n / 2)] = std::numeric_limits<double>::quiet_NaN();
                 const std::vector<double> expected = textbookResample(line, *factors.record, s);
                 double *samples = resampleSpline(line.data(), factors.record, s);
                 ASSERT_NE(samples, nullptr);

@@ -126,8 +126,8 @@ TEST_F(PlotEntry, ReadsTheNineParametersInOrderAndHandsTheContextBack) {
     EXPECT_EQ(plot({57.9, 0, 1, 3, 1, -1, 1, 2, 1}), 0.0);
     ASSERT_EQ(parvalCalls.size(), 9u);
     for (int n = 1; n <= 9; ++n) {
-        EXPECT_EQ(parvalCalls[n - 1].index, n);
-        EXPECT_EQ(parvalCalls[n - 1].context, callContext);
+        EXPECT_EQ(parvalCalls[static_cast<size_t>(n - 1)].index, n);
+        EXPECT_EQ(parvalCalls[static_cast<size_t>(n - 1)].context, callContext);
     }
 }
 
@@ -137,11 +137,11 @@ TEST_F(PlotEntry, SamplesRowAfterRowWithXFastestAndDrawsTheSamples) {
     ASSERT_EQ(nodeCalls.size(), 6u);
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(nodeCalls[k].node, handle(57));
-        EXPECT_EQ(nodeCalls[k].arguments[0], expected[k][0]);
-        EXPECT_EQ(nodeCalls[k].arguments[1], expected[k][1]);
+        EXPECT_EQ(nodeCalls[static_cast<size_t>(k)].node, handle(57));
+        EXPECT_EQ(nodeCalls[static_cast<size_t>(k)].arguments[0], expected[k][0]);
+        EXPECT_EQ(nodeCalls[static_cast<size_t>(k)].arguments[1], expected[k][1]);
         for (int a = 2; a < 10; ++a)
-            EXPECT_EQ(nodeCalls[k].arguments[a], 0.0);
+            EXPECT_EQ(nodeCalls[static_cast<size_t>(k)].arguments[a], 0.0);
     }
     // The sampled grid, 2 rows of 3, is what is drawn: no refinement at one subdivision each.
     const std::vector<GlCall> drawn = recordedGl();
@@ -259,7 +259,7 @@ TEST_F(PlotEntry, ComputesEachCoordinateFromTheEndValues) {
     const double decreasing[4] = {0.25, 0.0, -0.25, -0.5};
     ASSERT_EQ(nodeCalls.size(), 8u);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(nodeCalls[k].arguments[0], decreasing[k % 4]);
+        EXPECT_EQ(nodeCalls[static_cast<size_t>(k)].arguments[0], decreasing[k % 4]);
 }
 
 TEST_F(PlotEntry, AllParametersZeroDrawTwoByTwoSamplesAtTheOrigin) {

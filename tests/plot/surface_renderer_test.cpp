@@ -102,13 +102,17 @@ std::vector<GlCall> expectedStream(const TestGrid &grid, const NodeExpectation &
             for (const auto &corner : corners) {
                 const int a = corner[0];
                 const int b = corner[1];
-                const double t = expected.heightFraction[a][b];
+                const double t =
+                    expected.heightFraction[static_cast<size_t>(a)][static_cast<size_t>(b)];
                 calls.push_back(call(GlFunction::Color3d, {0.0, t * t, t}));
-                calls.push_back(call(GlFunction::Normal3d,
-                                     {expected.gradientX[a][b], expected.gradientY[a][b], 1.0}));
+                calls.push_back(call(
+                    GlFunction::Normal3d,
+                    {expected.gradientX[static_cast<size_t>(a)][static_cast<size_t>(b)],
+                     expected.gradientY[static_cast<size_t>(a)][static_cast<size_t>(b)], 1.0}));
                 calls.push_back(
                     call(GlFunction::Vertex3d,
-                         {b / double(columns - 1), a / double(rows - 1), grid.values[a][b]}));
+                         {b / double(columns - 1), a / double(rows - 1),
+                          grid.values[static_cast<size_t>(a)][static_cast<size_t>(b)]}));
             }
             calls.push_back(call(GlFunction::End));
         }

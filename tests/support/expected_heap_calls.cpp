@@ -13,7 +13,7 @@ int64_t ExpectedHeap::allocate(size_t bytes) {
 
 ExpectedGrid expectAllocateGrid(ExpectedHeap &heap, int rows, int columns) {
     ExpectedGrid grid;
-    grid.pointers = heap.allocate(rows * sizeof(double *));
+    grid.pointers = heap.allocate(static_cast<size_t>(rows) * sizeof(double *));
     if (grid.pointers == 0) return {};
     for (int i = 0; i < rows; ++i) {
         const int64_t row = heap.allocateDoubles(columns);
@@ -88,7 +88,8 @@ ExpectedGrid expectRefineGrid(ExpectedHeap &heap, int rows, int columns, int row
         return {};
     }
     for (int i = 0; i < rows; ++i) {
-        int64_t &knotRow = output.rows[static_cast<size_t>(i) * rowSubdivisions];
+        int64_t &knotRow =
+            output.rows[static_cast<size_t>(i) * static_cast<size_t>(rowSubdivisions)];
         heap.release(knotRow);
         knotRow = expectResampleSpline(heap, columns, columnSubdivisions);
         if (knotRow == 0) {

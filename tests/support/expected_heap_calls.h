@@ -17,7 +17,9 @@ struct ExpectedHeap {
 
     // The next allocation, of `bytes`: its number, or 0 when it is the one that fails.
     int64_t allocate(size_t bytes);
-    int64_t allocateDoubles(int64_t count) { return allocate(count * sizeof(double)); }
+    int64_t allocateDoubles(int64_t count) {
+        return allocate(static_cast<size_t>(count) * sizeof(double));
+    }
     // Release of block `block` (0: null).
     void release(int64_t block) { calls.push_back({HeapCall::Release, block, 0}); }
 

@@ -17,7 +17,7 @@
 namespace {
 std::atomic<int64_t> allocations{0};
 std::atomic<int64_t> liveBlocks{0};
-std::atomic<int64_t> failingAllocation{0};
+std::atomic<int64_t> failingIndex{0};  // the allocation that fails, counted since the reset
 
 std::atomic<bool> recording{false};
 std::mutex recordLock;
@@ -27,7 +27,7 @@ std::unordered_map<const void *, int64_t> blockNumbers;  // live blocks of the r
 
 void *heapAllocate(size_t bytes) {
     int64_t index = ++allocations;
-    void *block = index == failingAllocation.load() ? nullptr : std::malloc(bytes == 0 ? 1 : bytes);
+    void *block = index == failingIndex.load() ? nullptr : std::malloc(bytes == 0 ? 1 : bytes);
     if (block != nullptr) ++liveBlocks;
     if (recording.load()) {
         std::lock_guard<std::mutex> lock(recordLock);
@@ -56,11 +56,11 @@ void heapRelease(void *block) {
 void resetTestHeap() {
     allocations = 0;
     liveBlocks = 0;
-    failingAllocation = 0;
+    failingIndex = 0;
 }
 
 void failTestHeapAt(int64_t allocation) {
-    failingAllocation = allocation == 0 ? 0 : allocations.load() + allocation;
+    failingIndex = allocation == 0 ? 0 : allocations.load() + allocation;
 }
 
 int64_t testHeapAllocations() {

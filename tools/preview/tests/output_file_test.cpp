@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,12 @@ class PendingFileTest : public testing::Test {
             std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
     static std::string contents(const std::string &file) {
+        // Through a string stream: GCC 12 sees a null dereference, which there is not, inside
+        // a string built from istreambuf_iterators.
         std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     static void write(const std::string &file, const std::string &text) {
         std::ofstream(file, std::ios::binary) << text;
