@@ -67,27 +67,32 @@ double **gslRefine(double *const *grid, int rows, int columns, int rowSubdivisio
     double **output = allocateGrid(outputRows, outputColumns);
     if (output == nullptr) return nullptr;
 
-    std::vector<double> columnPositions(outputColumns), rowPositions(outputRows);
-    for (int k = 0; k < outputColumns; ++k)
-        columnPositions[static_cast<size_t>(k)] = static_cast<double>(k) / columnSubdivisions;
-    for (int j = 0; j < outputRows; ++j)
+    // The counts as sizes, for the vectors' lengths and indexes.
+    const size_t rowCount = static_cast<size_t>(rows);
+    const size_t outputRowCount = static_cast<size_t>(outputRows);
+    const size_t outputColumnCount = static_cast<size_t>(outputColumns);
+    const size_t rowStep = static_cast<size_t>(rowSubdivisions);
+    std::vector<double> columnPositions(outputColumnCount), rowPositions(outputRowCount);
+    for (size_t k = 0; k < outputColumnCount; ++k)
+        columnPositions[k] = static_cast<double>(k) / columnSubdivisions;
+    for (size_t j = 0; j < outputRowCount; ++j)
         rowPositions[j] = static_cast<double>(j) / rowSubdivisions;
 
     GslNaturalSpline rowSpline(columns);
-    for (int i = 0; i < rows; ++i) {
+    for (size_t i = 0; i < rowCount; ++i) {
         rowSpline.fit(grid[i]);
-        double *knotRow = output[static_cast<size_t>(i) * rowSubdivisions];
-        for (int k = 0; k < outputColumns; ++k)
+        double *knotRow = output[i * rowStep];
+        for (size_t k = 0; k < outputColumnCount; ++k)
             knotRow[k] = rowSpline.at(columnPositions[k]);
     }
 
     GslNaturalSpline columnSpline(rows);
-    std::vector<double> column(rows);
-    for (int k = 0; k < outputColumns; ++k) {
-        for (int i = 0; i < rows; ++i)
-            column[i] = output[static_cast<size_t>(i) * rowSubdivisions][k];
+    std::vector<double> column(rowCount);
+    for (size_t k = 0; k < outputColumnCount; ++k) {
+        for (size_t i = 0; i < rowCount; ++i)
+            column[i] = output[i * rowStep][k];
         columnSpline.fit(column.data());
-        for (int j = 0; j < outputRows; ++j)
+        for (size_t j = 0; j < outputRowCount; ++j)
             output[j][k] = columnSpline.at(rowPositions[j]);
     }
     return output;
