@@ -71,7 +71,7 @@ ViewMatrices computeView(const ViewRequest &request, const std::vector<double> &
     const double elevation = request.elevation * kPi / 180.0;
     const double s = request.zScale;
     ViewMatrices view{};
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 16; ++i)
         view.pluginFrame[i] = pluginFrame.size() == 16 ? pluginFrame[i] : kExactPluginFrame[i];
     const double *frame = view.pluginFrame;
 

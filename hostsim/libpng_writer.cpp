@@ -15,8 +15,10 @@ void onError(png_structp png, png_const_charp message) {
 void onWarning(png_structp, png_const_charp) {}
 
 bool isAscii(const std::string &text) {
-    for (unsigned char c : text)
+    for (const char character : text) {
+        const auto c = static_cast<unsigned char>(character);
         if (c > 126 || (c < 32 && c != '\n')) return false;
+    }
     return true;
 }
 
@@ -51,10 +53,11 @@ bool writeWithLibpng(std::FILE *file, const Picture &picture, png_bytep *rows, p
 
 bool writePng(std::FILE *file, const Picture &picture, std::string &error,
               const std::vector<PngText> &texts) {
-    std::vector<png_bytep> rows(picture.height);
-    for (int row = 0; row < picture.height; ++row)
-        rows[row] =
-            const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(row) * picture.width * 3]);
+    const auto height = static_cast<size_t>(picture.height);
+    const auto rowBytes = static_cast<size_t>(picture.width) * 3;
+    std::vector<png_bytep> rows(height);
+    for (size_t row = 0; row < height; ++row)
+        rows[row] = const_cast<png_bytep>(&picture.rgb[row * rowBytes]);
     std::vector<png_text> chunks(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         chunks[i].compression =
