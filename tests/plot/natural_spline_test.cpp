@@ -80,6 +80,7 @@ void expectNaturalSpline(const std::vector<double> &y, int s) {
         EXPECT_EQ(samples[i * steps], y[i]) << "knot " << i;
 
     std::vector<double> r(n), D(n);
+    ASSERT_GE(r.size(), 2u) << "a line has at least two knots";
     knotDerivativesByTheFormulas(y.data(), *factors.record, r.data(), D.data());
     std::vector<SplinePiece> pieces;
     for (size_t i = 0; i + 1 < n; ++i)
@@ -398,11 +399,12 @@ TEST(ResampleSpline, AgreesWithGslNaturalSpline) {
     for (int line = 0; line < 200; ++line) {
         const int n = 3 + static_cast<int>(random() % 300);
         const int s = 1 + static_cast<int>(random() % 12);
-        std::vector<double> y(n);
+        std::vector<double> y(static_cast<size_t>(n));
         double scale = 0.0;
         for (int i = 0; i < n; ++i) {
-            y[i] = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
-            scale = std::max(scale, std::fabs(y[i]));
+            double &knot = y[static_cast<size_t>(i)];
+            knot = line % 2 == 0 ? value(random) : 500.0 * std::sin(0.3 * i) + value(random) * 1e-3;
+            scale = std::max(scale, std::fabs(knot));
         }
         std::vector<double> samples = resample(y, s);
         ASSERT_EQ(samples.size(), static_cast<size_t>((n - 1) * s + 1));
