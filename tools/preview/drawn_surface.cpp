@@ -39,13 +39,18 @@ double **sampleGrid(const PreviewOptions &o, const SurfaceFunction &f, DrawnSurf
 void keep(DrawnSurface &surface, double *const *grid, int rows, int columns) {
     surface.rows = rows;
     surface.columns = columns;
-    surface.values.reserve(static_cast<size_t>(rows) * columns);
+    surface.values.reserve(static_cast<size_t>(rows) * static_cast<size_t>(columns));
     for (int i = 0; i < rows; ++i)
         surface.values.insert(surface.values.end(), grid[i], grid[i] + columns);
 }
 
+// The index in s.values of the node in row i, column j.
+size_t nodeIndex(const DrawnSurface &s, int i, int j) {
+    return static_cast<size_t>(i) * static_cast<size_t>(s.columns) + static_cast<size_t>(j);
+}
+
 bool cellDrawn(const DrawnSurface &s, int i, int j) {
-    const double *top = &s.values[static_cast<size_t>(i) * s.columns + j];
+    const double *top = &s.values[nodeIndex(s, i, j)];
     const double *bottom = top + s.columns;
     return placeable(top[0]) && placeable(top[1]) && placeable(bottom[0]) && placeable(bottom[1]);
 }
@@ -65,7 +70,7 @@ void measure(DrawnSurface &s) {
         for (int j = 0; j + 1 < s.columns; ++j) {
             if (!cellDrawn(s, i, j)) continue;
             ++s.drawnCells;
-            const double *top = &s.values[static_cast<size_t>(i) * s.columns + j];
+            const double *top = &s.values[nodeIndex(s, i, j)];
             for (double corner : {top[0], top[1], top[s.columns], top[s.columns + 1]}) {
                 if (!any) s.low = s.high = corner;
                 any = true;
@@ -78,7 +83,7 @@ void measure(DrawnSurface &s) {
 }  // namespace
 
 bool placeable(double value) {
-    return std::fabs(value) <= FLT_MAX;  // false for NaN too
+    return std::fabs(value) <= static_cast<double>(FLT_MAX);  // false for NaN too
 }
 
 DrawnSurface findDrawnSurface(const PreviewOptions &options, const SurfaceFunction &function) {
@@ -120,9 +125,9 @@ std::vector<double> drawnPoints(const DrawnSurface &s) {
                     corner = a >= 0 && b >= 0 && a + 1 < s.rows && b + 1 < s.columns &&
                              cellDrawn(s, a, b);
             if (!corner) continue;
-            points.insert(points.end(), {static_cast<double>(j) / (s.columns - 1),
-                                         static_cast<double>(i) / (s.rows - 1),
-                                         s.values[static_cast<size_t>(i) * s.columns + j]});
+            points.insert(points.end(),
+                          {static_cast<double>(j) / (s.columns - 1),
+                           static_cast<double>(i) / (s.rows - 1), s.values[nodeIndex(s, i, j)]});
         }
     return points;
 }

@@ -74,8 +74,9 @@ void labelUnder(const std::string &text, const Box &letter, const Viewport &plot
     const float plotTop = static_cast<float>(height - (plot.y + plot.height));
     float x = static_cast<float>(0.5 * (letter.left + letter.right)) - 0.5f * w;
     float y = static_cast<float>(letter.bottom) + l.margin;
-    x = std::clamp(x, plot.x + l.margin, plot.x + plot.width - l.margin - w);
-    y = std::clamp(y, plotTop + l.margin, plotTop + plot.height - l.margin - h);
+    x = std::clamp(x, static_cast<float>(plot.x) + l.margin,
+                   static_cast<float>(plot.x + plot.width) - l.margin - w);
+    y = std::clamp(y, plotTop + l.margin, plotTop + static_cast<float>(plot.height) - l.margin - h);
     drawText(text, x, y, l.scale, kInk);
 }
 
@@ -95,10 +96,10 @@ void rampColour(double t) {
 
 // The bar upright in its strip, the maximum at the top.
 void drawColourBar(const LegendContent &c, const Layout &l, int width, int height) {
-    const float x0 = width - l.stripWidth + l.margin;
+    const float x0 = static_cast<float>(width - l.stripWidth) + l.margin;
     const float textH = textHeight(l.scale);
-    const float top = l.captionHeight + textH + 2.0f * l.margin;
-    const float bottom = height - textH - 2.0f * l.margin;
+    const float top = static_cast<float>(l.captionHeight) + textH + 2.0f * l.margin;
+    const float bottom = static_cast<float>(height) - textH - 2.0f * l.margin;
     drawText(maximumText(c), x0, top - textH - l.margin, l.scale, kInk);
     if (!c.colourScale) return;
     drawText(minimumText(c), x0, bottom + l.margin, l.scale, kInk);
@@ -106,8 +107,8 @@ void drawColourBar(const LegendContent &c, const Layout &l, int width, int heigh
     for (int step = 0; step < kRampSteps; ++step) {
         const double t0 = c.flat ? 0.5 : static_cast<double>(step) / kRampSteps;
         const double t1 = c.flat ? 0.5 : static_cast<double>(step + 1) / kRampSteps;
-        const float y0 = bottom - (bottom - top) * step / kRampSteps;
-        const float y1 = bottom - (bottom - top) * (step + 1) / kRampSteps;
+        const float y0 = bottom - (bottom - top) * static_cast<float>(step) / kRampSteps;
+        const float y1 = bottom - (bottom - top) * static_cast<float>(step + 1) / kRampSteps;
         rampColour(t0);
         glVertex2f(x0, y0);
         glVertex2f(x0 + l.barWidth, y0);
@@ -164,8 +165,8 @@ void drawLegend(const LegendContent &c, const ViewMatrices &view, const Viewport
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    drawText(fitted(c.caption, width - 2.0f * l.margin, l.scale), l.margin, l.margin, l.scale,
-             kInk);
+    drawText(fitted(c.caption, static_cast<float>(width) - 2.0f * l.margin, l.scale), l.margin,
+             l.margin, l.scale, kInk);
     drawColourBar(c, l, width, height);
     // The X is drawn by segments 3 and 4 of the table, the Y by 5 and 6.
     labelUnder(c.xRange, projectedBox(view, plot, height, 3, 4), plot, height, l);

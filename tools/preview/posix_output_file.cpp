@@ -37,7 +37,7 @@ void installSignalHandlers() {
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = removeTemporaryAndEnd;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESETHAND);  // the flag is the sign bit of the int
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
