@@ -216,6 +216,9 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "The PNG file to write, - for standard output (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
+    app.add_flag("--window", options.window,
+                 "Show the surface in a window to turn (drag), zoom (wheel) and refine (keys; "
+                 "see README); s saves the view as the PNG that these options would write");
     bool noLegend = false;
     app.add_flag(
         "--no-legend", noLegend,

@@ -23,6 +23,7 @@ struct PreviewOptions {
     int height = 600;
     std::string output = "surface.png";
     std::string plugin;  // empty: the plug-in beside the program
+    bool window = false;  // an interactive window instead of one picture (preview_window.h)
 };
 
 // Limits of the counts that the options accept; --help and the README give them with their

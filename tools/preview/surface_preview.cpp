@@ -20,6 +20,7 @@
 #include "tools/preview/picture_legend.h"
 #include "tools/preview/preview_options.h"
 #include "tools/preview/preview_scene.h"
+#include "tools/preview/preview_window.h"
 #include "tools/preview/run_report.h"
 #include "tools/preview/surface_function.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char **argv) {
     SurfaceFunction function;
     if (!compileSurfaceFunction(options.function, function, error)) return fail(kUsageError, error);
     call.node = function;
+    if (options.window) return runPreviewWindow(options, function, argc, argv);
 
     PendingFile output;
     if (!openPendingFile(options.output, output, error)) return fail(kRunError, error);
