@@ -12,156 +12,16 @@ otherwise the test uses $DISPLAY (the Wine session's own Xvfb, for the Windows b
 """
 import argparse
 import os
-import queue
 import signal
-import struct
 import subprocess
-import sys
-import threading
 import time
+
+from x_session import Program, SAFETY_NET, fail, read_xwd, start_xvfb, stop, xdotool
 
 WIDTH, HEIGHT = 320, 240
 CLEAR_COLOUR = (204, 51, 102)  # window_events.cpp
 DRAG = (40, -25)
-SAFETY_NET = 60  # seconds for any single wait; the program itself gives up after 20
-
-
-def fail(message):
-    print("FAILED: " + message)
-    sys.exit(1)
-
-
-# --- The X display -----------------------------------------------------------------------------
-
-def display_taken(n):
-    # As tools/wine-session.sh: a socket or lock file, or the abstract socket of an X server of
-    # another chroot on this machine.
-    if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-        return True
-    try:
-        with open("/proc/net/unix") as f:
-            return any(line.rstrip().endswith("@/tmp/.X11-unix/X%d" % n) for line in f)
-    except OSError:
-        return False
-
-
-def start_xvfb():
-    """(the Xvfb process, its display name) on the first free number that it could take."""
-    for n in range(91, 191):
-        if display_taken(n):
-            continue
-        server = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + SAFETY_NET
-        while server.poll() is None and time.monotonic() < deadline:
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return server, ":%d" % n
-            time.sleep(0.05)
-        # Taken meanwhile by another server, which this one then left alone: the next number.
-        stop(server)
-    fail("no free X display for Xvfb")
-
-
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-    try:
-        process.wait(timeout=SAFETY_NET)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
-# --- The program and its output ----------------------------------------------------------------
-
-class Program:
-    """The program running, its standard output read line by line as it comes."""
-
-    def __init__(self, command, env):
-        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, text=True)
-        self.lines = queue.Queue()
-        self.printed = []
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\r\n"))
-        self.lines.put(None)
-
-    def expect(self, wanted):
-        """Waits for the next line, which must be `wanted`."""
-        try:
-            line = self.lines.get(timeout=SAFETY_NET)
-        except queue.Empty:
-            line = "(nothing within %d s)" % SAFETY_NET
-        if line is None:
-            line = "(the end of its output)"
-        else:
-            self.printed.append(line)
-        if line != wanted:
-            fail("window_events printed %r where %r was due; before it: %r"
-                 % (line, wanted, self.printed[:-1]))
-
-
-    def expect_end(self):
-        """The program has ended: nothing more may follow what it printed. Its end is its exit,
-        not the end of the pipe: under Wine, the desktop process that its window started keeps
-        the pipe open."""
-        try:
-            self.process.wait(timeout=SAFETY_NET)
-        except subprocess.TimeoutExpired:
-            pass
-        rest = []
-        while True:
-            try:
-                line = self.lines.get(timeout=1)
-            except queue.Empty:
-                break
-            if line is None:
-                break
-            rest.append(line)
-        if rest:
-            fail("window_events printed more than it was asked to: %r" % rest)
-
-
-def xdotool(env, *arguments):
-    done = subprocess.run(["xdotool"] + [str(a) for a in arguments], env=env,
-                          capture_output=True, text=True, timeout=SAFETY_NET)
-    if done.returncode != 0:
-        fail("xdotool %s: %s" % (" ".join(map(str, arguments)), done.stderr.strip()))
-    return done.stdout
-
-
-# --- The screenshot ----------------------------------------------------------------------------
-
-def read_xwd(path):
-    """(width, height, pixels): an xwd file of a true-colour window, as rows of (r, g, b)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = struct.unpack(">25I", data[:100])
-    (header_size, version, pixmap_format, _depth, width, height, _xoffset, byte_order,
-     _bitmap_unit, _bitmap_bit_order, _bitmap_pad, bits_per_pixel, bytes_per_line, _visual_class,
-     red_mask, green_mask, blue_mask, _bits_per_rgb, _entries, colours) = fields[:20]
-    if version != 7 or pixmap_format != 2 or bits_per_pixel not in (24, 32):
-        fail("%s: an xwd file of another kind (version %d, format %d, %d bits per pixel)"
-             % (path, version, pixmap_format, bits_per_pixel))
-    at = header_size + 12 * colours
-    step = bits_per_pixel // 8
-    order = "little" if byte_order == 0 else "big"
-
-    def channel(value, mask):
-        shift = (mask & -mask).bit_length() - 1
-        return ((value & mask) >> shift) * 255 // (mask >> shift)
-
-    rows = []
-    for y in range(height):
-        row = data[at + y * bytes_per_line:at + y * bytes_per_line + width * step]
-        rows.append([tuple(channel(int.from_bytes(row[i:i + step], order), mask)
-                           for mask in (red_mask, green_mask, blue_mask))
-                     for i in range(0, len(row), step)])
-    return width, height, rows
+# SAFETY_NET (x_session) bounds any single wait; the program itself gives up after 20 s.
 
 
 def clear_colour_area(rows):
@@ -216,7 +76,7 @@ def main():
     # A title of this run's own: other windows may share the display.
     title = "window_events %d" % os.getpid()
     command = ([args.runner] if args.runner else []) + [os.path.abspath(args.program), title]
-    program = Program(command, env)
+    program = Program(command, env, "window_events")
     try:
         program.expect("ready")
         window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^%s$" % title)

@@ -180,7 +180,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     app.footer(builtInHelp + "\n" + previewLimitsHelp());
 
     AxisTexts x, y;
-    std::string azimuth, elevation, zScale, width, height, size;
+    std::string azimuth, elevation, zScale, zoom, width, height, size;
     auto text = [&app](const char *names, std::string &into, const char *type, const char *help) {
         app.add_option(names, into, help)
             ->type_name(type)
@@ -207,6 +207,8 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "Vertical scale of the view, greater than 0, 1 as the values are; auto (the default) "
          "makes the drawing stand 1.3 times as high as the plate is wide, as its axes and letters "
          "do unscaled");
+    text("--zoom", zoom, "FACTOR",
+         "Magnify the framed picture about its middle, greater than 0 (default: 1)");
     text("--width", width, "PIXELS", "Picture width, 16 to 8192 (default: 800; see LIMITS)");
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
@@ -214,6 +216,9 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
          "The PNG file to write, - for standard output (default: surface.png)");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
+    app.add_flag("--window", options.window,
+                 "Show the surface in a window to turn (drag), zoom (wheel) and refine (keys; "
+                 "see README); s saves the view as the PNG that these options would write");
     bool noLegend = false;
     app.add_flag(
         "--no-legend", noLegend,
@@ -247,6 +252,11 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
             options.zScale = readNumber("--z-scale", zScale);
             if (!(options.zScale > 0.0))
                 throw OptionError("--z-scale must be greater than 0, not " + zScale);
+        }
+        if (app.count("--zoom") > 0) {
+            options.zoom = readNumber("--zoom", zoom);
+            if (!(options.zoom > 0.0) || !std::isfinite(options.zoom))
+                throw OptionError("--zoom must be a number greater than 0, not " + zoom);
         }
         const bool sized = app.count("--size") > 0;
         if (sized) {

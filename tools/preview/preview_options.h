@@ -17,11 +17,13 @@ struct PreviewOptions {
     double azimuth = -35.0;   // degrees, the camera turned about the vertical axis
     double elevation = 30.0;  // degrees above the base plate
     double zScale = 0.0;      // the view's vertical scale, 1 the values as they are; 0: fitted
+    double zoom = 1.0;        // the picture's magnification about its middle, after the framing
     bool legend = true;       // the numbers drawn over the picture
     int width = 800;
     int height = 600;
     std::string output = "surface.png";
     std::string plugin;  // empty: the plug-in beside the program
+    bool window = false;  // an interactive window instead of one picture (preview_window.h)
 };
 
 // Limits of the counts that the options accept; --help and the README give them with their

@@ -19,6 +19,8 @@
 #include "tools/preview/output_file.h"
 #include "tools/preview/picture_legend.h"
 #include "tools/preview/preview_options.h"
+#include "tools/preview/preview_scene.h"
+#include "tools/preview/preview_window.h"
 #include "tools/preview/run_report.h"
 #include "tools/preview/surface_function.h"
 
@@ -50,6 +52,7 @@ int main(int argc, char **argv) {
     SurfaceFunction function;
     if (!compileSurfaceFunction(options.function, function, error)) return fail(kUsageError, error);
     call.node = function;
+    if (options.window) return runPreviewWindow(options, function, argc, argv);
 
     PendingFile output;
     if (!openPendingFile(options.output, output, error)) return fail(kRunError, error);
@@ -68,31 +71,14 @@ int main(int argc, char **argv) {
         return fail(kRunError, error);
     }
 
-    // The view frames what the plug-in will draw, found beforehand with the library's own
-    // refinement; the fitted scale stands it up at a fixed height.
-    const DrawnSurface drawnSurface = findDrawnSurface(options, function);
-    const double zScale =
-        options.zScale > 0.0 ? options.zScale : fitZScale(drawnSurface.low, drawnSurface.high);
-    const LegendContent legend = legendContent(options, drawnSurface);
-    const Viewport plot = plotViewport(legend, options.width, options.height, options.legend);
-    const std::vector<double> pluginFrame = measurePluginFrame();
-    const ViewMatrices view = computeView({options.azimuth, options.elevation, zScale, plot.width,
-                                           plot.height, drawnPoints(drawnSurface)},
-                                          pluginFrame);
-
-    // The node's handle is its address, as the host hands out its nodes.
-    setPlotParameters(call, reinterpret_cast<uintptr_t>(&call.node), options.xMin, options.xMax,
-                      options.samplesX, options.subdivisionsX, options.yMin, options.yMax,
-                      options.samplesY, options.subdivisionsY);
+    const PreviewScene scene = makePreviewScene(options, function);
+    const DrawnSurface &drawnSurface = scene.drawnSurface;
+    const double zScale = scene.zScale;
+    const std::vector<double> &pluginFrame = scene.pluginFrame;
+    setPreviewParameters(call, options);
     Picture picture;
     bool drawn = renderPicture(
-        options.width, options.height,
-        [&] {
-            clearPicture(options.width, options.height);
-            applyView(view, plot, true);
-            drawThroughPlugin(plugin.draw, call);
-            drawLegend(legend, view, plot, options.width, options.height);
-        },
+        options.width, options.height, [&] { drawPreviewScene(scene, options, plugin.draw, call); },
         picture, error);
     destroyOffscreenContext(context);
     unloadPlugin(plugin);

@@ -160,6 +160,7 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
          "is 2001: use --subdivisions-x 2 or --samples-x 667"},
         {{"--elevation", "90.5"}, "--elevation must be from -90 to 90 degrees, not 90.5"},
         {{"--z-scale", "0"}, "--z-scale must be greater than 0, not 0"},
+        {{"--zoom=-2"}, "--zoom must be a number greater than 0, not -2"},
         {{"--width", "15"}, "--width must be from 16 to 8192, not 15"},
         {{"--size", "640"}, "--size: \"640\" is not WIDTHxHEIGHT"},
         {{"--size", "640x9000"}, "--size must be from 16 to 8192, not 9000"},
