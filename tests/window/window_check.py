@@ -85,10 +85,12 @@ def main():
 
         # A drag from the client area's middle, the button down throughout.
         x, y = left + WIDTH // 2, top + HEIGHT // 2
-        xdotool(env, "mousemove", "--window", window, x, y)
-        xdotool(env, "mousedown", 1)
-        xdotool(env, "mousemove", "--window", window, x + DRAG[0], y + DRAG[1])
-        xdotool(env, "mouseup", 1)
+        # One xdotool run, each move waited for and a pause after each step: on a busy machine a
+        # press and release sent at once could reach the window before the move between them.
+        xdotool(env, "mousemove", "--sync", "--window", window, x, y, "sleep", "0.2",
+                "mousedown", 1, "sleep", "0.2",
+                "mousemove", "--sync", "--window", window, x + DRAG[0], y + DRAG[1], "sleep", "0.2",
+                "mouseup", 1)
         program.expect("drag %d,%d" % DRAG)
         xdotool(env, "key", "s")
         program.expect("key s")
