@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <stb_easy_font.h>
@@ -52,15 +53,18 @@ void text(Picture &p, const std::string &line, int left, int top) {
     for (char &c : chars)
         if (c < 32 || c > 126) c = '?';
     std::vector<char> quads(400 * chars.size() + 64);
-    const int count = stb_easy_font_print(0.0f, 0.0f, &chars[0], nullptr, quads.data(),
+    const int count = stb_easy_font_print(0.0f, 0.0f, chars.data(), nullptr, quads.data(),
                                           static_cast<int>(quads.size()));
+    // Its vertices: x, y, z as floats and four colour bytes, 16 bytes each, four per quad.
     struct Vertex {
         float x, y, z;
         unsigned char colour[4];
     };
-    const auto *vertices = reinterpret_cast<const Vertex *>(quads.data());
-    for (int q = 0; q < count; ++q) {
-        const Vertex *v = &vertices[4 * q];
+    static_assert(sizeof(Vertex) == 16, "stb_easy_font's vertex layout");
+    std::vector<Vertex> vertices(static_cast<size_t>(count) * 4);
+    std::memcpy(vertices.data(), quads.data(), vertices.size() * sizeof(Vertex));
+    for (size_t q = 0; q < vertices.size(); q += 4) {
+        const Vertex *v = &vertices[q];
         const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x});
         const float x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
         const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y});
