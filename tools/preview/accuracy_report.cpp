@@ -70,11 +70,12 @@ std::string toleranceLine(const ToleranceSearch &s, double tolerance, int argc,
     const std::string x = std::to_string(s.samplesX), y = std::to_string(s.samplesY);
     kept.insert(kept.end(), {"--samples-x", x.c_str(), "--samples-y", y.c_str()});
     kept.insert(kept.begin(), argv[0]);
+    // Six digits, so that an error just below the tolerance does not show as equal to it.
     auto fewer = [](double error) {
-        return error < 0.0 ? std::string("none fewer") : number(error);
+        return error < 0.0 ? std::string("none fewer") : shortNumber(error, 6);
     };
     return asked + counts(s.samplesX, s.samplesY) + " samples give a largest error of " +
-           number(s.largest) + " (one fewer along x: " + fewer(s.fewerX) +
+           shortNumber(s.largest, 6) + " (one fewer along x: " + fewer(s.fewerX) +
            ", along y: " + fewer(s.fewerY) +
            "): " + shellCommandLine(static_cast<int>(kept.size()), kept.data());
 }

@@ -121,10 +121,16 @@ ToleranceSearch findSamplesForTolerance(const PreviewOptions &options,
     search.largest = largestError(options, function, search.mostX, search.mostY, count);
     if (!(search.largest < tolerance)) return search;
     search.reached = true;
-    search.samplesX = fewestSamples(search.mostX, tolerance, [&](int n) {
-        return largestError(options, function, n, search.mostY, count);
+    // Both directions together first, so that neither takes the whole error; then each alone.
+    const int mostX = search.mostX, mostY = search.mostY;
+    const int common = fewestSamples(std::max(mostX, mostY), tolerance, [&](int n) {
+        return largestError(options, function, std::min(n, mostX), std::min(n, mostY), count);
     });
-    search.samplesY = fewestSamples(search.mostY, tolerance, [&](int n) {
+    const int commonX = std::min(common, mostX), commonY = std::min(common, mostY);
+    search.samplesX = fewestSamples(commonX, tolerance, [&](int n) {
+        return largestError(options, function, n, commonY, count);
+    });
+    search.samplesY = fewestSamples(commonY, tolerance, [&](int n) {
         return largestError(options, function, search.samplesX, n, count);
     });
     search.largest = largestError(options, function, search.samplesX, search.samplesY, count);

@@ -44,9 +44,9 @@ struct ToleranceSearch {
 };
 
 // The fewest samples per direction, at the options' subdivisions and within the preview's
-// limits, whose largest error is below `tolerance`. Along x first, with the most samples along y
-// so that y adds as little error as it can: doubling from 2, then bisecting; then along y with
-// the count found for x. Both searches take the error to fall as samples are added.
+// limits, whose largest error is below `tolerance`. First the fewest N for both directions
+// together, then the fewest along x with N along y, then the fewest along y with that x: each
+// search doubles from 2 and then bisects, taking the error to fall as samples are added.
 ToleranceSearch findSamplesForTolerance(const PreviewOptions &options,
                                         const SurfaceFunction &function, double tolerance);
 
