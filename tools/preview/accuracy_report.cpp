@@ -1,6 +1,7 @@
 // The accuracy's lines and the error map's file.
 #include "tools/preview/accuracy_report.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "hostsim/png_writer.h"
@@ -49,6 +50,10 @@ std::vector<std::string> accuracyLines(const AccuracyReport &r) {
 std::string toleranceLine(const ToleranceSearch &s, double tolerance, int argc,
                           const char *const *argv) {
     const std::string asked = "tolerance " + number(tolerance) + ": ";
+    if (!s.reached && std::isinf(s.largest))
+        return asked +
+               "not reached: the function or its spline is not a finite number at some "
+               "refined points";
     if (!s.reached)
         return asked + "not reached within the limits: the most samples, " +
                counts(s.mostX, s.mostY) + " at these subdivisions, give a largest error of " +

@@ -73,7 +73,9 @@ std::string limitError(const std::string &axis, int samples, int subdivisions) {
 bool parseGridTable(const std::string &text, GridTable &table, std::string &error) {
     std::vector<std::vector<std::string>> lines;
     std::vector<int> lineNumbers;
-    std::istringstream in(text);
+    // A spreadsheet's UTF-8 byte order mark would make the first cell look like a label.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (trimmed(line).empty()) continue;

@@ -11,7 +11,12 @@ namespace {
 TEST(GridTable, ReadsValuesRowsAlongYColumnsAlongX) {
     GridTable table;
     std::string error;
-    ASSERT_TRUE(parseGridTable("0, 1, 2\r\n\n3,4,5\n", table, error)) << error;
+    // A byte order mark, CRLF line ends, spaces and a blank line change nothing.
+    ASSERT_TRUE(
+        parseGridTable("\xEF\xBB\xBF"
+                       "0, 1, 2\r\n\n3,4,5\n",
+                       table, error))
+        << error;
     EXPECT_FALSE(table.coordinates);
     EXPECT_EQ(table.rows, 2);
     EXPECT_EQ(table.columns, 3);

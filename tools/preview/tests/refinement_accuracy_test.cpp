@@ -105,6 +105,12 @@ TEST(ToleranceSearch, SaysWhenTheLimitsCannotReachIt) {
     EXPECT_EQ(s.mostX, 21);
     EXPECT_GT(s.largest, 1e-3);
     EXPECT_EQ(s.measurements, 1);
+
+    // Points that are not finite never count as reaching it.
+    const ToleranceSearch nan = findSamplesForTolerance(
+        small(25, 4), [](double x, double) { return std::sqrt(x); }, 1.0);
+    EXPECT_FALSE(nan.reached);
+    EXPECT_TRUE(std::isinf(nan.largest));
 }
 
 TEST(ErrorMap, HasOneSquarePerRefinedPointAndItsScale) {
