@@ -87,7 +87,8 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
     if (subdivisionsGiven)
         subdivisions = readCount(subdivisionsName, texts.subdivisions, 1, kMaxSubdivisions);
     const long long refined = static_cast<long long>(samples - 1) * subdivisions + 1;
-    if (refined <= kMaxRefinedPoints) return;
+    // With --grid the table's shape gives the samples; they are checked when it is read.
+    if (refined <= kMaxRefinedPoints || app.count("--grid") > 0) return;
 
     // Names what was asked for, and the largest value of each count that fits with the other;
     // the count that was left at its default is the one to change first.
@@ -111,7 +112,7 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
 
 // The output is a PNG file: a name with another extension is a mistake. A name without one (a
 // device such as /dev/null, a FIFO) and "-" (standard output) are taken as they are.
-void checkOutputName(const std::string &path) {
+void checkOutputName(const std::string &path, const std::string &option = "--output") {
     const std::string::size_type slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string::size_type dot = name.rfind('.');
@@ -120,7 +121,7 @@ void checkOutputName(const std::string &path) {
     for (char &c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension != "png")
-        throw OptionError("--output " + inQuotes(path) +
+        throw OptionError(option + " " + inQuotes(path) +
                           ": surface-preview writes PNG files only; give a name that ends in .png");
 }
 
@@ -143,6 +144,30 @@ std::string parseErrorText(const CLI::ParseError &error, CLI::App &app) {
         return name + " needs a value";
     }
     return what;
+}
+
+// --accuracy, --tolerance, --error-map and --grid: the accuracy needs the true function, which a
+// table of values does not have; the table's shape gives the sample counts.
+void readAccuracyOptions(const CLI::App &app, const std::string &tolerance,
+                         PreviewOptions &options) {
+    exclusive(app, "--grid", {"--function", "--samples-x", "--samples-y"});
+    for (const char *needsFunction : {"--accuracy", "--tolerance", "--error-map"})
+        if (app.count("--grid") > 0 && app.count(needsFunction) > 0)
+            throw OptionError(std::string(needsFunction) +
+                              " needs a function: a --grid table has no true values to compare "
+                              "the refinement with");
+    if (app.count("--tolerance") > 0) {
+        options.tolerance = readNumber("--tolerance", tolerance);
+        if (!(options.tolerance > 0.0))
+            throw OptionError("--tolerance must be greater than 0, not " + tolerance);
+        options.accuracy = true;
+    }
+    if (app.count("--error-map") > 0 && (options.errorMap.empty() || options.errorMap == "-"))
+        throw OptionError("--error-map needs a file name");
+    if (app.count("--grid") > 0 && options.gridFile.empty())
+        throw OptionError("--grid needs a file name");
+    for (const char *range : {"--x-min", "--x-max", "--x-range", "--y-min", "--y-max", "--y-range"})
+        options.rangesGiven = options.rangesGiven || app.count(range) > 0;
 }
 
 }  // namespace
@@ -219,6 +244,15 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     app.add_flag("--window", options.window,
                  "Show the surface in a window to turn (drag), zoom (wheel) and refine (keys; "
                  "see README); s saves the view as the PNG that these options would write");
+    std::string tolerance;
+    text("--tolerance", tolerance, "E",
+         "Also find the fewest samples per direction whose largest error is below E, and the "
+         "command line that uses them (implies --accuracy)");
+    text("--error-map", options.errorMap, "FILE", "Write a heat map of the error as a PNG");
+    text("--grid", options.gridFile, "FILE.csv",
+         "Draw a table of values instead of a function (see GRID FILES)");
+    app.add_flag("--accuracy", options.accuracy,
+                 "Compare the refined grid that the plug-in draws with the function itself");
     bool noLegend = false;
     app.add_flag(
         "--no-legend", noLegend,
@@ -237,6 +271,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         exclusive(app, "--x-range", {"--x-min", "--x-max"});
         exclusive(app, "--y-range", {"--y-min", "--y-max"});
         exclusive(app, "--size", {"--width", "--height"});
+        readAccuracyOptions(app, tolerance, options);
         readAxis(app, 'x', x, options.xMin, options.xMax, options.samplesX, options.subdivisionsX);
         readAxis(app, 'y', y, options.yMin, options.yMax, options.samplesY, options.subdivisionsY);
         if (app.count("--azimuth") > 0) options.azimuth = readNumber("--azimuth", azimuth);
@@ -282,6 +317,7 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
                 "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
         if (options.output.empty()) throw OptionError("--output needs a file name");
         checkOutputName(options.output);
+        if (!options.errorMap.empty()) checkOutputName(options.errorMap, "--error-map");
         if (options.plugin.empty() && app.count("--plugin") > 0)
             throw OptionError("--plugin needs a file name");
     } catch (const OptionError &error) {

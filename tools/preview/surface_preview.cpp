@@ -14,8 +14,10 @@
 #include "hostsim/offscreen_context.h"
 #include "hostsim/plugin.h"
 #include "hostsim/png_writer.h"
+#include "tools/preview/accuracy_report.h"
 #include "tools/preview/command_line.h"
 #include "tools/preview/drawn_surface.h"
+#include "tools/preview/grid_file.h"
 #include "tools/preview/output_file.h"
 #include "tools/preview/picture_legend.h"
 #include "tools/preview/preview_options.h"
@@ -39,8 +41,8 @@ int fail(int status, const std::string &line) {
 int main(int argc, char **argv) {
     const auto start = std::chrono::steady_clock::now();
     PreviewOptions options;
-    const OptionsResult read =
-        readPreviewOptions(argc, argv, options, surfaceFunctionHelp() + exitStatusHelp());
+    const OptionsResult read = readPreviewOptions(
+        argc, argv, options, surfaceFunctionHelp() + gridFileHelp() + exitStatusHelp());
     if (read.outcome == OptionsOutcome::help) {
         std::fputs(read.text.c_str(), stdout);
         return 0;
@@ -50,7 +52,14 @@ int main(int argc, char **argv) {
     HostCall call;
     std::string error;
     SurfaceFunction function;
-    if (!compileSurfaceFunction(options.function, function, error)) return fail(kUsageError, error);
+    if (!options.gridFile.empty()) {
+        GridTable table;
+        if (!readGridFile(options.gridFile, table, error) || !applyGridTable(table, options, error))
+            return fail(kUsageError, error);
+        function = gridFunction(table, options);
+    } else if (!compileSurfaceFunction(options.function, function, error)) {
+        return fail(kUsageError, error);
+    }
     call.node = function;
     if (options.window) return runPreviewWindow(options, function, argc, argv);
 
@@ -117,8 +126,11 @@ int main(int argc, char **argv) {
     if (!commitPendingFile(output, error)) return fail(kRunError, error);
     // Standard output may carry the picture itself (-o -): the line then goes to standard error.
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::fprintf(reportStream(output), "surface-preview: %s\n",
-                 summaryLine(options, outputName(output), drawnSurface, zScale, seconds.count())
-                     .c_str());
+    std::fprintf(
+        reportStream(output), "surface-preview: %s\n",
+        summaryLine(options, outputName(output), drawnSurface, zScale, seconds.count()).c_str());
+    if ((options.accuracy || !options.errorMap.empty()) &&
+        !reportAccuracy(options, function, argc, argv, reportStream(output), error))
+        return fail(kRunError, error);
     return drawsNoSurface(drawnSurface) ? kNoSurfaceStatus : 0;
 }

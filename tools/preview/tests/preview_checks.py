@@ -8,6 +8,8 @@
   output   where the picture goes: standard output, devices, FIFOs and links written in place,
            and no temporary file left behind by a signal
   agree    the Linux and the Windows program draw the same picture of an expression
+  accuracy --accuracy, --tolerance and --error-map on functions whose error is known
+  grid     --grid tables: the same picture as the function they sample, and every bad table
 
 The pictures are read with Python's own zlib, not with the encoders that wrote them. The
 program runs directly, or through --runner (wine for the Windows build).
@@ -742,6 +744,169 @@ def check_cases(arguments):
             "\n       " + l for l in err.splitlines()), legend, chunk))
 
 
+# --- accuracy ------------------------------------------------------------------------------------
+
+ACCURACY = (r"surface-preview: accuracy of the (\d+) x (\d+) refined points: largest error (\S+) "
+            r"at x = (\S+), y = (\S+) \(refined column (\d+), row (\d+)\), rms (\S+)"
+            r"(?:; (\S+) of the samples' range)?\n"
+            r"surface-preview: overshoot: (\S+) above the samples' largest value (\S+), (\S+) "
+            r"below their smallest (\S+)\n")
+
+
+def accuracy_of(output):
+    """The numbers of the accuracy lines: largest, x, y, rms, relative, above, below."""
+    found = re.search(ACCURACY, output)
+    if not found:
+        fail("no accuracy lines in %r" % output)
+    g = found.groups()
+    relative = float(g[8]) if g[8] is not None else None
+    return dict(largest=float(g[2]), x=float(g[3]), y=float(g[4]), rms=float(g[7]),
+                relative=relative, above=float(g[9]), below=float(g[11]))
+
+
+ACCURACY_CASES = [
+    # (name, function, what must hold of the numbers)
+    ("a plane is reproduced to rounding", "2*x - y/2 + 1",
+     lambda a: a["relative"] < 1e-12 and a["above"] < 1e-12 and a["below"] < 1e-12),
+    # The natural end condition sets f'' to 0 where x^2 has 2: the first or last of the 24
+    # intervals of 0.25 along x errs most.
+    ("a quadratic errs most at the ends", "x^2",
+     lambda a: a["largest"] > 1e-3 and abs(a["x"]) > 2.75 and a["rms"] < a["largest"]),
+    ("a step overshoots above 1 and below 0", "x > 0 ? 1 : 0",
+     lambda a: a["above"] > 0.01 and a["below"] > 0.01 and a["largest"] > 0.3),
+]
+
+TOLERANCE = (r"surface-preview: tolerance (\S+): (\d+) x (\d+) samples give a largest error of "
+             r"(\S+) \(one fewer along x: (\S+), along y: (\S+)\): (surface-preview .*)\n")
+
+
+def check_accuracy(arguments):
+    program = Program(arguments.program, arguments.runner)
+    size = ["--size", "160x120", "-o", "out.png"]
+    for number, (name, function, holds) in enumerate(ACCURACY_CASES):
+        folder = fresh_folder(arguments.work, "accuracy-%02d" % number)
+        code, out, err = program.run(["-f", function, "--accuracy"] + size, folder)
+        if code != 0 or err != "":
+            fail("%s: exit status %d, stderr %r" % (name, code, err))
+        numbers = accuracy_of(out)
+        if not holds(numbers):
+            fail("%s: %s" % (name, numbers))
+        print("ok   %s: %s" % (name, out.splitlines()[1:]))
+
+    # The counts found, checked by running the printed command line and one sample fewer.
+    folder = fresh_folder(arguments.work, "tolerance")
+    code, out, err = program.run(["-f", "waves", "--tolerance", "1e-3"] + size, folder)
+    found = re.search(TOLERANCE, out)
+    if code != 0 or not found:
+        fail("--tolerance: exit status %d, stdout %r, stderr %r" % (code, out, err))
+    nx, ny, command = int(found.group(2)), int(found.group(3)), shlex.split(found.group(7))
+    if command[1:] != ["-f", "waves"] + size + ["--samples-x", str(nx), "--samples-y", str(ny)]:
+        fail("--tolerance: the command line %r" % command)
+    for counts, below in [((nx, ny), True), ((nx - 1, ny), False), ((nx, ny - 1), False)]:
+        given = ["-f", "waves", "--accuracy", "--samples-x", str(counts[0]), "--samples-y",
+                 str(counts[1])] + size
+        _, out2, _ = program.run(given, folder)
+        largest = accuracy_of(out2)["largest"]
+        if (largest <= 1e-3) != below:
+            fail("--tolerance: %s samples give a largest error of %g" % (counts, largest))
+    print("ok   --tolerance 1e-3: %d x %d samples, one fewer either way is not enough" % (nx, ny))
+    code, out, err = program.run(["-f", "x > 0", "--samples-x", "21", "--subdivisions-x", "100",
+                                  "--tolerance", "1e-3"]
+                                 + size, folder)
+    if code != 0 or "tolerance 0.001: not reached within the limits: the most samples, 21 x " \
+                    "501 at these subdivisions" not in out:
+        fail("--tolerance out of reach: exit status %d, stdout %r" % (code, out))
+    print("ok   --tolerance out of reach: " + out.splitlines()[-1])
+
+    # 25 x 9 refined points, 16 pixels each (the longer side at least 400), and the scale's strip.
+    folder = fresh_folder(arguments.work, "error-map")
+    code, out, err = program.run(["-f", "x^2", "--error-map", "map.png", "--samples-x", "9",
+                                  "--samples-y", "5", "--subdivisions-x", "3",
+                                  "--subdivisions-y", "2"] + size, folder)
+    width, height = 25 * 16 + 130, max(9 * 16, 120) + 34
+    line = r"surface-preview: wrote map\.png: %d x %d, the error map, \|error\| 0 to (\S+)\n" % (
+        width, height)
+    if code != 0 or not re.search(line, out):
+        fail("--error-map: exit status %d, stdout %r, stderr %r" % (code, out, err))
+    w, h, rows = read_png(os.path.join(folder, "map.png"))
+    if (w, h) != (width, height):
+        fail("map.png is %d x %d, not %d x %d" % (w, h, width, height))
+    # The largest errors (white, yellow) lie in the first and last columns' intervals.
+    top_row = 24 + 8  # the middle of the map's first row of cells, which is the last grid row
+    hot = [c for c in range(10, 10 + 25 * 16) if pixel(rows, c, top_row)[1] > 200]
+    if not hot or not all(c < 10 + 3 * 16 or c >= 10 + 22 * 16 for c in hot):
+        fail("map.png: the hot columns %s are not at the ends" % hot)
+    print("ok   --error-map: %d x %d, the hottest cells at the ends" % (w, h))
+
+
+# --- grid files ----------------------------------------------------------------------------------
+
+GRID_ERRORS = [
+    # (name, the file's text or None for none, extra arguments, the line after the program's name)
+    ("cannot be read", None, [], r'--grid "data\.csv": cannot read it: No such file or directory'),
+    ("ragged", "1,2,3\n4,5\n", [], r'--grid "data\.csv": row 2 has 2 cells, row 1 has 3'),
+    ("not a number", "1,2\n3,four\n", [],
+     r'--grid "data\.csv": row 2, column 2: "four" is not a number'),
+    ("too few", "1,2,3\n", [],
+     r'--grid "data\.csv": 3 x 1 values \(columns x rows\); at least 2 x 2 are needed'),
+    ("too many", "\n".join([",".join(["1"] * 2001)] * 2) + "\n", [],
+     r'--grid "data\.csv": 2001 columns of values; the limit is 2000 samples along x'),
+    ("too many refined", "\n".join(["1,2"] * 600) + "\n", [],
+     r'--grid "data\.csv": 600 rows of values with --subdivisions-y 4 give 2397 refined points '
+     r"along y; the limit is 2001: use --subdivisions-y 3"),
+    ("uneven coordinates", ",0,1,3\n0,1,2,3\n1,4,5,6\n", [],
+     r'--grid "data\.csv": the x coordinates are not equally spaced from the first to the last '
+     r"\(the plug-in samples at equal steps\)"),
+    ("coordinates and a range", ",0,1\n0,1,2\n1,3,4\n", ["--x-range", "0,1"],
+     r'--grid "data\.csv": the file gives its coordinates; leave out the x and y ranges'),
+    ("with --samples-x", "1,2\n3,4\n", ["--samples-x", "5"],
+     r"--samples-x cannot be used together with --grid \(see --help\)"),
+    ("with --function", "1,2\n3,4\n", ["-f", "x"],
+     r"--function cannot be used together with --grid \(see --help\)"),
+    ("with --accuracy", "1,2\n3,4\n", ["--accuracy"],
+     r"--accuracy needs a function: a --grid table has no true values to compare the "
+     r"refinement with"),
+]
+
+
+def check_grid(arguments):
+    program = Program(arguments.program, arguments.runner)
+    folder = fresh_folder(arguments.work, "grid")
+    tables = {"plain.csv": "0, 1, 2\n3, 4, 5\n", "coordinates.csv": "y\\x,0,1,2\n0,0,1,2\n1,3,4,5\n"}
+    for name, table in tables.items():
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(table)
+    common = ["--size", "200x150", "--no-legend"]
+    runs = [("function", ["-f", "x + 3*y", "--samples-x", "3", "--samples-y", "2",
+                          "--x-range", "0,2", "--y-range", "0,1"], "x + 3*y"),
+            ("plain", ["--grid", "plain.csv", "--x-range", "0,2", "--y-range", "0,1"],
+             "grid plain.csv"),
+            ("coordinates", ["--grid", "coordinates.csv"], "grid coordinates.csv")]
+    pictures = []
+    for name, given, shown in runs:
+        code, out, err = program.run(given + common + ["-o", name + ".png"], folder)
+        if code != 0 or err != "" or not re.fullmatch(
+                summary(name + ".png", (200, 150), shown, "0", "5", FITTED), out):
+            fail("%s: exit status %d, stdout %r, stderr %r" % (name, code, out, err))
+        pictures.append(read_png(os.path.join(folder, name + ".png")))
+        print("ok   %s: %s" % (name, out.strip()))
+    if pictures[1] != pictures[0] or pictures[2] != pictures[0]:
+        fail("the tables do not draw the picture of the function that they sample")
+    print("ok   both tables draw the very picture of x + 3*y")
+
+    for number, (name, table, extra, line) in enumerate(GRID_ERRORS):
+        folder = fresh_folder(arguments.work, "grid-error-%02d" % number)
+        if table is not None:
+            with open(os.path.join(folder, "data.csv"), "w") as f:
+                f.write(table)
+        code, out, err = program.run(["--grid", "data.csv", "-o", "out.png"] + extra, folder)
+        if code != 2 or out != "" or not re.fullmatch("surface-preview: " + line + "\n", err):
+            fail("%s: exit status %d, stdout %r, stderr %r" % (name, code, out, err))
+        if os.path.exists(os.path.join(folder, "out.png")):
+            fail("%s: wrote a picture" % name)
+        print("ok   %s: exit status 2, %s" % (name, err.strip()))
+
+
 # --- the two platforms -------------------------------------------------------------------------
 
 def compare(first, second, mean_limit, most):
@@ -785,7 +950,8 @@ def check_agree(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("check", choices=["errors", "picture", "output", "cases", "agree"])
+    parser.add_argument("check", choices=["errors", "picture", "output", "cases", "agree",
+                                          "accuracy", "grid"])
     parser.add_argument("--program", help="surface-preview")
     parser.add_argument("--partial", help="surface-preview without two host exports")
     parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
@@ -797,7 +963,8 @@ def main():
     os.makedirs(arguments.work, exist_ok=True)
     {"errors": check_errors, "picture": check_picture, "output": check_output,
      "cases": check_cases,
-     "agree": check_agree}[arguments.check](arguments)
+     "agree": check_agree, "accuracy": check_accuracy,
+     "grid": check_grid}[arguments.check](arguments)
 
 
 if __name__ == "__main__":

@@ -191,4 +191,47 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
     }
 }
 
+TEST(ReadPreviewOptions, TheAccuracyAndGridOptions) {
+    PreviewOptions options;
+    OptionsResult result = readArguments(
+        {"--tolerance", "1e-4", "--error-map", "maps/e.png", "--x-min", "-1"}, options);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_TRUE(options.accuracy);  // implied by --tolerance
+    EXPECT_EQ(options.tolerance, 1e-4);
+    EXPECT_EQ(options.errorMap, "maps/e.png");
+    EXPECT_TRUE(options.rangesGiven);
+
+    PreviewOptions grid;
+    // The table's shape gives the samples: the refined-point limit waits for it.
+    result = readArguments({"--grid", "data.csv", "--subdivisions-x", "100"}, grid);
+    ASSERT_EQ(result.outcome, OptionsOutcome::run) << result.text;
+    EXPECT_EQ(grid.gridFile, "data.csv");
+    EXPECT_FALSE(grid.accuracy);
+    EXPECT_FALSE(grid.rangesGiven);
+
+    const Mistake mistakes[] = {
+        {{"--tolerance", "0"}, "--tolerance must be greater than 0, not 0"},
+        {{"--tolerance", "small"}, "--tolerance: \"small\" is not a number"},
+        {{"--error-map", "-"}, "--error-map needs a file name"},
+        {{"--error-map", "e.jpg"},
+         "--error-map \"e.jpg\": surface-preview writes PNG files only; give a name that ends "
+         "in .png"},
+        {{"--grid", ""}, "--grid needs a file name"},
+        {{"--grid", "d.csv", "--samples-y", "3"},
+         "--samples-y cannot be used together with --grid (see --help)"},
+        {{"--grid", "d.csv", "--error-map", "e.png"},
+         "--error-map needs a function: a --grid table has no true values to compare the "
+         "refinement with"},
+        {{"--grid", "d.csv", "--tolerance", "1"},
+         "--tolerance needs a function: a --grid table has no true values to compare the "
+         "refinement with"},
+    };
+    for (const Mistake &mistake : mistakes) {
+        PreviewOptions o;
+        result = readArguments(mistake.arguments, o);
+        EXPECT_EQ(result.outcome, OptionsOutcome::error) << mistake.line;
+        EXPECT_EQ(result.text, mistake.line);
+    }
+}
+
 }  // namespace
