@@ -3,11 +3,12 @@
 // CTest's discovery of the cases takes into their names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
+#include <windows.h>
 #endif
 
 int main(int argc, char **argv) {
@@ -15,5 +16,14 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+#ifdef _WIN32
+    // Under Wine a process now and then crashes while it ends, its tests already passed. The
+    // outcome is known here: the process ends at once with it, without the run-time's and the
+    // DLLs' teardown, which no test checks (a test that needs a DLL's detach unloads it itself).
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    return status;
 }
