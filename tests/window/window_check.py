@@ -10,13 +10,12 @@ and checks the events the program printed and that it ended on the q.
 --own-display starts an Xvfb of its own on a free display number and stops it by its pid;
 otherwise the test uses $DISPLAY (the Wine session's own Xvfb, for the Windows build).
 """
-import argparse
 import os
 import signal
 import subprocess
 import time
 
-from x_session import Program, SAFETY_NET, fail, read_xwd, start_xvfb, stop, xdotool
+from x_session import Program, SAFETY_NET, fail, read_xwd, stop, window_test_setup, xdotool
 
 WIDTH, HEIGHT = 320, 240
 CLEAR_COLOUR = (204, 51, 102)  # window_events.cpp
@@ -59,20 +58,7 @@ def screenshot_client_area(env, window, path):
 # --- The test ----------------------------------------------------------------------------------
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--runner")
-    parser.add_argument("--own-display", action="store_true")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
-
-    server = None
-    env = dict(os.environ, WINEDEBUG="-all")
-    if args.own_display:
-        server, env["DISPLAY"] = start_xvfb()
-    elif not env.get("DISPLAY"):
-        fail("no X display: run the Windows build's tests in tools/wine-session.sh")
+    args, server, env = window_test_setup()
     # A title of this run's own: other windows may share the display.
     title = "window_events %d" % os.getpid()
     command = ([args.runner] if args.runner else []) + [os.path.abspath(args.program), title]

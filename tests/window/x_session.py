@@ -1,6 +1,7 @@
 """What the window tests share: an X display (an Xvfb of their own, on a free display number,
 stopped by its pid), the program under test with its standard output read line by line as it
 comes, xdotool to give it input, and xwd screenshots read in Python."""
+import argparse
 import os
 import queue
 import struct
@@ -11,6 +12,26 @@ import time
 
 SAFETY_NET = 60  # seconds for any single wait
 
+
+
+def window_test_setup():
+    """The arguments that both window tests take (--program, --runner under Wine, --own-display
+    for an Xvfb of their own, --work), and the X session: (arguments, the Xvfb started or None,
+    the environment for the program). The work folder exists."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--runner")
+    parser.add_argument("--own-display", action="store_true")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    server = None
+    env = dict(os.environ, WINEDEBUG="-all")
+    if args.own_display:
+        server, env["DISPLAY"] = start_xvfb()
+    elif not env.get("DISPLAY"):
+        fail("no X display: run the Windows build's tests in tools/wine-session.sh")
+    return args, server, env
 
 def fail(message):
     print("FAILED: " + message)

@@ -12,7 +12,6 @@ window shows the time of the plug-in's last call.
 
   preview_window_check.py --program PATH [--runner wine] [--own-display] --work DIR
 """
-import argparse
 import os
 import re
 import shlex
@@ -23,7 +22,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "window"))
-from x_session import Program, SAFETY_NET, fail, read_xwd, start_xvfb, stop, xdotool  # noqa: E402
+from x_session import (Program, SAFETY_NET, fail, read_xwd, stop,  # noqa: E402
+                       window_test_setup, xdotool)
 from preview_checks import png_texts, read_png  # noqa: E402
 
 WIDTH, HEIGHT = 240, 180
@@ -103,25 +103,13 @@ def wait_until_shown(env, window, path, picture, label):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--runner")
-    parser.add_argument("--own-display", action="store_true")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args, server, env = window_test_setup()
     args.program = os.path.abspath(args.program)
-    os.makedirs(args.work, exist_ok=True)
     os.chdir(args.work)  # relative names, which Wine takes as they are
     for name in os.listdir("."):
         if name.endswith(".png"):
             os.remove(name)
 
-    server = None
-    env = dict(os.environ, WINEDEBUG="-all")
-    if args.own_display:
-        server, env["DISPLAY"] = start_xvfb()
-    elif not env.get("DISPLAY"):
-        fail("no X display: run the Windows build's tests in tools/wine-session.sh")
     command = ([args.runner] if args.runner else []) + [
         os.path.abspath(args.program), "--window", "--size", "%dx%d" % (WIDTH, HEIGHT),
         "-o", "saved.png"]
