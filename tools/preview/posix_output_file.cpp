@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/preview/output_file.h"
+#include "tools/preview/output_file_platform.h"
 
 namespace {
 
@@ -60,6 +61,35 @@ std::string cannotWrite(const std::string &path, const char *reason) {
     return "cannot write \"" + path + "\": " + reason;
 }
 
+// Copies the buffered picture to `descriptor`. Returns 0 or the errno of the failure.
+int copyBuffered(std::FILE *buffer, int descriptor) {
+    if (std::fflush(buffer) != 0) return errno;
+    std::rewind(buffer);
+    std::vector<char> block(1 << 16);
+    size_t count;
+    while ((count = std::fread(block.data(), 1, block.size(), buffer)) > 0) {
+        for (size_t done = 0; done < count;) {
+            const ssize_t written = write(descriptor, block.data() + done, count - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) return errno;
+            done += static_cast<size_t>(written);
+        }
+    }
+    return std::ferror(buffer) ? EIO : 0;
+}
+
+}  // namespace
+
+bool isFolder(const std::string &path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool writtenInPlace(const std::string &path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 // Standard output and outputs written in place get the picture only once it is complete: until
 // then it goes to an unnamed file (tmpfile), which nothing has to remove.
 bool openBuffered(OutputKind kind, const std::string &path, PendingFile &pending,
@@ -78,23 +108,6 @@ bool openBuffered(OutputKind kind, const std::string &path, PendingFile &pending
         return false;
     }
     return true;
-}
-
-// Copies the buffered picture to `descriptor`. Returns 0 or the errno of the failure.
-int copyBuffered(std::FILE *buffer, int descriptor) {
-    if (std::fflush(buffer) != 0) return errno;
-    std::rewind(buffer);
-    std::vector<char> block(1 << 16);
-    size_t count;
-    while ((count = std::fread(block.data(), 1, block.size(), buffer)) > 0) {
-        for (size_t done = 0; done < count;) {
-            const ssize_t written = write(descriptor, block.data() + done, count - done);
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) return errno;
-            done += static_cast<size_t>(written);
-        }
-    }
-    return std::ferror(buffer) ? EIO : 0;
 }
 
 bool openTemporary(const std::string &path, PendingFile &pending, std::string &error) {
@@ -142,23 +155,6 @@ void removeTemporary(PendingFile &pending) {
     hasTemporaryToRemove = 0;
 }
 
-}  // namespace
-
-bool openPendingFile(const std::string &path, PendingFile &pending, std::string &error) {
-    pending = PendingFile{};
-    pending.path = path;
-    if (path == "-") return openBuffered(OutputKind::standardOutput, path, pending, error);
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = cannotWrite(path, "it is a folder");
-        return false;
-    }
-    // Only a regular file is replaced; a rename would put a file in the place of anything else.
-    if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return openBuffered(OutputKind::inPlace, path, pending, error);
-    return openTemporary(path, pending, error);
-}
-
 bool commitPendingFile(PendingFile &pending, std::string &error) {
     if (pending.kind != OutputKind::replaced) {
         // A FIFO's open waits for its reader; a device ignores O_TRUNC.
@@ -186,10 +182,4 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
     }
     hasTemporaryToRemove = 0;
     return true;
-}
-
-void discardPendingFile(PendingFile &pending) {
-    if (pending.file != nullptr) std::fclose(pending.file);
-    pending.file = nullptr;
-    if (pending.kind == OutputKind::replaced) removeTemporary(pending);
 }

@@ -11,6 +11,7 @@
 
 #include "hostsim/win32_system_message.h"
 #include "tools/preview/output_file.h"
+#include "tools/preview/output_file_platform.h"
 
 namespace {
 
@@ -46,6 +47,25 @@ std::FILE *fileOfHandle(HANDLE handle, const char *mode) {
     return file;
 }
 
+// Copies the buffered picture to `to`. Returns 0 or the errno of the failure.
+int copyBuffered(std::FILE *buffer, std::FILE *to) {
+    if (std::fflush(buffer) != 0) return errno;
+    std::rewind(buffer);
+    std::vector<char> block(1 << 16);
+    size_t count;
+    while ((count = std::fread(block.data(), 1, block.size(), buffer)) > 0)
+        if (std::fwrite(block.data(), 1, count, to) != count) return errno != 0 ? errno : EIO;
+    if (std::ferror(buffer)) return EIO;
+    return std::fflush(to) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool isFolder(const std::string &path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // Standard output and outputs written in place get the picture only once it is complete: until
 // then it goes to a file in the temporary folder that the system deletes when it is closed, by
 // the program or by its end.
@@ -72,18 +92,6 @@ bool openBuffered(OutputKind kind, const std::string &path, PendingFile &pending
         return false;
     }
     return true;
-}
-
-// Copies the buffered picture to `to`. Returns 0 or the errno of the failure.
-int copyBuffered(std::FILE *buffer, std::FILE *to) {
-    if (std::fflush(buffer) != 0) return errno;
-    std::rewind(buffer);
-    std::vector<char> block(1 << 16);
-    size_t count;
-    while ((count = std::fread(block.data(), 1, block.size(), buffer)) > 0)
-        if (std::fwrite(block.data(), 1, count, to) != count) return errno != 0 ? errno : EIO;
-    if (std::ferror(buffer)) return EIO;
-    return std::fflush(to) == 0 ? 0 : errno;
 }
 
 // Whether `path` is something that a rename must not replace: a symbolic link (or another
@@ -144,21 +152,6 @@ void removeTemporary(PendingFile &pending) {
     hasTemporaryToRemove = 0;
 }
 
-}  // namespace
-
-bool openPendingFile(const std::string &path, PendingFile &pending, std::string &error) {
-    pending = PendingFile{};
-    pending.path = path;
-    if (path == "-") return openBuffered(OutputKind::standardOutput, path, pending, error);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        error = cannotWrite(path, "it is a folder");
-        return false;
-    }
-    if (writtenInPlace(path)) return openBuffered(OutputKind::inPlace, path, pending, error);
-    return openTemporary(path, pending, error);
-}
-
 bool commitPendingFile(PendingFile &pending, std::string &error) {
     if (pending.kind != OutputKind::replaced) {
         const bool toStandardOutput = pending.kind == OutputKind::standardOutput;
@@ -191,10 +184,4 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
     }
     removeTemporary(pending);
     return false;
-}
-
-void discardPendingFile(PendingFile &pending) {
-    if (pending.file != nullptr) std::fclose(pending.file);
-    pending.file = nullptr;
-    if (pending.kind == OutputKind::replaced) removeTemporary(pending);
 }
