@@ -1,6 +1,6 @@
 // Reading --grid tables: the coordinates rule, every mistake's line, and the node that answers
 // the table's values at the plug-in's sample points.
-#include "tools/preview/grid_file.h"
+#include "tools/preview/inputs/grid_file.h"
 
 #include <gtest/gtest.h>
 

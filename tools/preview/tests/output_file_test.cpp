@@ -1,5 +1,5 @@
 // The output file appears whole or not at all, and a folder that cannot take it is named.
-#include "tools/preview/output_file.h"
+#include "tools/preview/output/output_file.h"
 
 #include <gtest/gtest.h>
 

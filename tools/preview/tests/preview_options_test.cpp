@@ -1,5 +1,5 @@
 // The command line: what each option sets, and the one line that each mistake gets.
-#include "tools/preview/preview_options.h"
+#include "tools/preview/options/preview_options.h"
 
 #include <gtest/gtest.h>
 

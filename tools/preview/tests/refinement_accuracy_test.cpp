@@ -1,12 +1,12 @@
 // The refinement's error against the function: functions whose error is known, and the search
 // for the samples that reach a tolerance.
-#include "tools/preview/refinement_accuracy.h"
+#include "tools/preview/accuracy/refinement_accuracy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "tools/preview/error_map.h"
+#include "tools/preview/accuracy/error_map.h"
 
 namespace {
 

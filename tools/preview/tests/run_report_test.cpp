@@ -1,15 +1,15 @@
 // What the preview tells about the plug-in's drawing of values that are not finite, found with
 // the library's refinement, and the command line that a picture carries.
-#include "tools/preview/run_report.h"
+#include "tools/preview/run/run_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "tools/preview/command_line.h"
-#include "tools/preview/drawn_surface.h"
-#include "tools/preview/picture_legend.h"
+#include "tools/preview/output/shell_quoting.h"
+#include "tools/preview/scene/drawn_surface.h"
+#include "tools/preview/scene/picture_legend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The preview's node functions: the built-in ones, and expressions in which they can be called.
-#include "tools/preview/surface_function.h"
+#include "tools/preview/inputs/surface_function.h"
 
 #include <gtest/gtest.h>
 

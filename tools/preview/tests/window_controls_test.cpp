@@ -1,6 +1,6 @@
 // The window's input rules: the limits that keys keep, and the headless command line of a view,
 // which must read back as the same view.
-#include "tools/preview/window_controls.h"
+#include "tools/preview/window/window_controls.h"
 
 #include <gtest/gtest.h>
 

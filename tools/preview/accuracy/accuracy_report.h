@@ -1,0 +1,24 @@
+// What --accuracy, --tolerance and --error-map tell and write after the picture.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/preview/accuracy/refinement_accuracy.h"
+#include "tools/preview/inputs/surface_function.h"
+#include "tools/preview/options/preview_options.h"
+
+// "accuracy of the 97 x 97 refined points: largest error E at x = .., y = .. (row r, column c),
+// rms R" and the overshoot, without the program's name.
+std::vector<std::string> accuracyLines(const AccuracyReport &report);
+
+// The tolerance search's line, with the command line that uses the counts (`argv` with its
+// sample counts and the accuracy options replaced), or why the tolerance cannot be reached.
+std::string toleranceLine(const ToleranceSearch &search, double tolerance, int argc,
+                          const char *const *argv);
+
+// Measures, prints the lines to `stream` (each after "surface-preview: ") and writes the error
+// map. Returns false with `error` set when the map cannot be written.
+bool reportAccuracy(const PreviewOptions &options, const SurfaceFunction &function, int argc,
+                    const char *const *argv, std::FILE *stream, std::string &error);

@@ -1,0 +1,94 @@
+// Surface functions through muparser: a built-in name, or an expression in x and y in
+// which the built-in functions can be called, e.g. "peaks(x, y) + 0.1 * x".
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include <muParser.h>
+
+#include "tools/preview/inputs/surface_function.h"
+
+namespace {
+
+// The parser keeps the addresses of x and y, so the three live together and never move.
+struct Expression {
+    mu::Parser parser;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// muparser's message, reworded: lower case, without its own (0-based) position, which the
+// caller gives counted from 1.
+std::string mistake(const mu::Parser::exception_type &error, const std::string &text) {
+    std::string message = error.GetMsg();
+    const std::string::size_type at = message.find(" at position");
+    if (at != std::string::npos) message.erase(at);
+    const std::string::size_type found = message.find(" found");
+    if (found != std::string::npos) message.erase(found);
+    while (!message.empty() && (message.back() == '.' || message.back() == ' '))
+        message.pop_back();
+    if (!message.empty())
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    const int position = error.GetPos();
+    if (position >= static_cast<int>(text.size()))
+        message += " at the end";
+    else if (position >= 0)
+        message += " at character " + std::to_string(position + 1);
+    return message;
+}
+
+}  // namespace
+
+bool compileSurfaceFunction(const std::string &text, SurfaceFunction &function,
+                            std::string &error) {
+    const std::string shown = "--function \"" + text + "\": ";
+    if (const BuiltInFunction *builtIn = findBuiltInFunction(text)) {
+        function = builtIn->evaluate;
+        return true;
+    }
+    bool blank = true;
+    for (char c : text)
+        blank = blank && std::isspace(static_cast<unsigned char>(c));
+    if (blank) {
+        error = shown + "the function is empty";
+        return false;
+    }
+
+    auto expression = std::make_shared<Expression>();
+    try {
+        expression->parser.DefineVar("x", &expression->x);
+        expression->parser.DefineVar("y", &expression->y);
+        expression->parser.DefineConst("pi", 3.14159265358979323846);
+        for (int i = 0; i < kBuiltInFunctionCount; ++i)
+            expression->parser.DefineFun(kBuiltInFunctions[i].name, kBuiltInFunctions[i].evaluate);
+        expression->parser.SetExpr(text);
+        expression->parser.Eval();  // parses the whole text now, not at the first sample
+        if (expression->parser.GetNumResults() != 1) {
+            error = shown + "gives " + std::to_string(expression->parser.GetNumResults()) +
+                    " values separated by commas; one is needed";
+            return false;
+        }
+    } catch (const mu::Parser::exception_type &failure) {
+        error = shown + mistake(failure, text);
+        return false;
+    }
+    function = [expression](double x, double y) {
+        expression->x = x;
+        expression->y = y;
+        try {
+            return expression->parser.Eval();
+        } catch (const mu::Parser::exception_type &) {
+            return std::nan("");
+        }
+    };
+    return true;
+}
+
+std::string surfaceFunctionHelp() {
+    return "FUNCTIONS\n"
+           "  --function takes an expression in x and y, e.g. \"sin(3*x)*cos(2*y)\", with\n"
+           "  + - * / ^, parentheses, the constant pi and functions such as sin cos tan exp\n"
+           "  log sqrt abs min max; or the name of a built-in function, which can also be\n"
+           "  called in an expression, e.g. \"peaks(x,y) + 0.1*x\":\n" +
+           builtInFunctionTable();
+}

@@ -1,0 +1,104 @@
+// The run's report, told from what the plug-in draws.
+#include "tools/preview/run/run_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string count(long n) {
+    return std::to_string(n);
+}
+
+std::string where(double x, double y) {
+    return "x = " + shortNumber(x, 6) + ", y = " + shortNumber(y, 6);
+}
+
+}  // namespace
+
+std::string shortNumber(double value, int digits) {
+    if (std::isnan(value)) return "nan";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+bool drawsNoSurface(const DrawnSurface &surface) {
+    return surface.refinementRefused || surface.drawnCells == 0;
+}
+
+std::string summaryLine(const PreviewOptions &o, const std::string &outputName,
+                        const DrawnSurface &surface, double zScale, double seconds) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    const std::string values = drawsNoSurface(surface) ? std::string("no surface drawn")
+                                                       : "values " + shortNumber(surface.low) +
+                                                             " to " + shortNumber(surface.high);
+    return "wrote " + outputName + ": " + std::to_string(o.width) + " x " + std::to_string(o.height) +
+           ", z = " + o.function + ", " + values + ", z-scale " + shortNumber(zScale) +
+           (o.zScale == 0.0 ? " (fitted)" : "") + ", " + time;
+}
+
+std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSurface &s) {
+    std::vector<std::string> lines;
+    const long points = static_cast<long>(s.rows) * s.columns;
+    if (s.nonFiniteSamples > 0) {
+        std::string line = "f(x, y) is not a finite number at " + count(s.nonFiniteSamples) +
+                           " of " + count(s.samples) + " samples, the first at " +
+                           where(s.firstX, s.firstY) + " (" + shortNumber(s.firstValue) + ")";
+        if (s.refined && !s.refinementRefused)
+            line += s.unplaceable == points
+                        ? "; refining the grid spreads that to all its " + count(points) + " points"
+                        : "; refining the grid spreads that to " + count(s.unplaceable) +
+                              " of its " + count(points) + " points";
+        lines.push_back(line);
+    }
+    long beyond = 0;  // finite, but not in a float
+    for (double value : s.values)
+        beyond += std::isfinite(value) && !placeable(value);
+    const std::string far = "beyond +-3.4e38, the float range in which OpenGL places vertices";
+    const std::string corner = beyond == 0               ? "not a finite number"
+                               : beyond == s.unplaceable ? far
+                                                         : "not a finite number or " + far;
+    const long cells = static_cast<long>(s.rows - 1) * (s.columns - 1);
+    if (s.refinementRefused) {
+        lines.push_back("the plug-in drew no surface: the library's refinement refused the " +
+                        std::to_string(o.samplesX) + " x " + std::to_string(o.samplesY) +
+                        " samples (the heap is exhausted or a size does not fit), and the "
+                        "plug-in then draws nothing");
+    } else if (s.drawnCells == 0) {
+        lines.push_back("the plug-in drew no surface: every cell of the " +
+                        std::string(s.refined ? "refined" : "sampled") +
+                        " grid has a corner that is " + corner);
+    } else {
+        if (s.drawnCells < cells)
+            lines.push_back("the plug-in leaves out " + count(cells - s.drawnCells) + " of " +
+                            count(cells) + " cells: each has a corner that is " + corner);
+        if (std::isnan(s.values[0]))
+            lines.push_back(
+                "the grid's first value is not a number: the renderer's colour scale starts "
+                "there and a NaN is never replaced, so the whole surface has one colour");
+        else if (oneColour(s))
+            lines.push_back("the renderer's colour scale runs from " +
+                            shortNumber(s.colourMinimum) + " to " + shortNumber(s.colourMaximum) +
+                            ", so the whole surface has one colour");
+    }
+    return lines;
+}
+
+std::string leanWarning(const DrawnSurface &s, double depthPerValue) {
+    if (drawsNoSurface(s)) return std::string();
+    const double largest = std::fmax(std::fabs(s.low), std::fabs(s.high));
+    if (!(std::fabs(depthPerValue) * largest > 0.05)) return std::string();
+    return "the surface leans along y by up to " +
+           shortNumber(std::fabs(depthPerValue) * largest, 2) +
+           " plate sides: this OpenGL keeps its matrices in single precision, where the "
+           "plug-in's turn of its frame by -90 degrees moves each point by " +
+           shortNumber(depthPerValue, 2) + " times its value";
+}
+
+std::string exitStatusHelp() {
+    return "\nExit status: 0 when the picture is written; 3 when it is written but the plug-in "
+           "drew no surface\n(a warning says why); 2 for a mistake in the options or the "
+           "expression; 1 for any other failure.\n";
+}

@@ -1,0 +1,37 @@
+// What surface-preview tells about a run: the one line of a written picture, and the warnings
+// that say what the plug-in made of values that are not finite numbers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/preview/options/preview_options.h"
+#include "tools/preview/scene/drawn_surface.h"
+
+// The exit status of a run that wrote its picture but in which the plug-in drew no surface.
+constexpr int kNoSurfaceStatus = 3;
+
+// Whether the plug-in draws no surface at all: its refinement refused, or no cell that OpenGL can
+// place.
+bool drawsNoSurface(const DrawnSurface &surface);
+
+// "wrote FILE: W x H, z = F, values A to B, z-scale S (fitted), T s", without the program's name;
+// FILE is `outputName`, the output as the user knows it ("standard output" for -o -).
+std::string summaryLine(const PreviewOptions &options, const std::string &outputName,
+                        const DrawnSurface &surface, double zScale, double seconds);
+
+// The warnings of the run, one line each, without the program's name; empty when the function is
+// finite everywhere and the whole surface is drawn.
+std::vector<std::string> surfaceWarnings(const PreviewOptions &options,
+                                         const DrawnSurface &surface);
+
+// A warning when the plug-in's drawing leans visibly (by more than a twentieth of the plate)
+// along y: `depthPerValue` is how far its frame on this GL moves a point along the frame's depth
+// per unit of value (measurePluginFrame's element 10: 0 in exact arithmetic). Empty otherwise.
+std::string leanWarning(const DrawnSurface &surface, double depthPerValue);
+
+// A number as the report and the legend show it: up to `digits` significant digits.
+std::string shortNumber(double value, int digits = 4);
+
+// What --help says about the exit status.
+std::string exitStatusHelp();

@@ -1,0 +1,12 @@
+// surface-preview --window: the plug-in draws every frame into a window through the same host
+// view, host calls and picture code as the headless run, and the user turns, zooms and refines it.
+#pragma once
+
+#include "tools/preview/inputs/surface_function.h"
+#include "tools/preview/options/preview_options.h"
+
+// Runs the window until q or Escape; returns the exit status. Prints one line per change of the
+// view ("view: ..."), one per saved picture ("saved: FILE") and the window's title at the start
+// ("window: TITLE"), each flushed.
+int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, int argc,
+                     char **argv);
