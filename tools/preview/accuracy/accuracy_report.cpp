@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "hostsim/png_writer.h"
 #include "tools/preview/accuracy/error_map.h"
 #include "tools/preview/output/output_file.h"
+#include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
 #include "tools/preview/run/run_report.h"
 
@@ -85,9 +85,10 @@ std::string toleranceLine(const ToleranceSearch &s, double tolerance, int argc,
            "): " + shellCommandLine(static_cast<int>(kept.size()), kept.data());
 }
 
-bool reportAccuracy(const PreviewOptions &options, const SurfaceFunction &function, int argc,
-                    const char *const *argv, std::FILE *stream, std::string &error) {
-    const AccuracyReport report = measureAccuracy(options, function);
+bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
+                    const SurfaceFunction &function, int argc, const char *const *argv,
+                    std::FILE *stream, PendingFile &errorMap, std::string &error) {
+    const AccuracyReport report = measureAccuracy(options, surface, function);
     std::vector<std::string> lines;
     if (options.accuracy) lines = accuracyLines(report);
     if (options.tolerance > 0.0)
@@ -100,19 +101,12 @@ bool reportAccuracy(const PreviewOptions &options, const SurfaceFunction &functi
     const Picture map =
         errorMapPicture(report, "|spline - f| for z = " + options.function + ", " +
                                     counts(report.columns, report.rows) + " refined points");
-    PendingFile file;
-    if (!openPendingFile(options.errorMap, file, error)) return false;
-    if (!writePng(file.file, map, error, {{"Command line", shellCommandLine(argc, argv)}})) {
-        discardPendingFile(file);
-        error = "cannot write \"" + options.errorMap + "\": " + error;
-        return false;
-    }
-    if (!commitPendingFile(file, error)) return false;
+    if (!writePictureFile(errorMap, map, shellCommandLine(argc, argv), error)) return false;
     double smallest = report.largest;
     for (double e : report.errors)
         if (e < smallest) smallest = e;  // false for the NaN of a point left out
     std::fprintf(stream, "surface-preview: wrote %s: %s, the error map, |error| %s to %s\n",
-                 outputName(file).c_str(), counts(map.width, map.height).c_str(),
+                 outputName(errorMap).c_str(), counts(map.width, map.height).c_str(),
                  number(smallest).c_str(), number(report.largest).c_str());
     return true;
 }

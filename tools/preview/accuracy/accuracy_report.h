@@ -8,6 +8,8 @@
 #include "tools/preview/accuracy/refinement_accuracy.h"
 #include "tools/preview/inputs/surface_function.h"
 #include "tools/preview/options/preview_options.h"
+#include "tools/preview/output/output_file.h"
+#include "tools/preview/scene/drawn_surface.h"
 
 // "accuracy of the 97 x 97 refined points: largest error E at x = .., y = .. (row r, column c),
 // rms R" and the overshoot, without the program's name.
@@ -18,7 +20,9 @@ std::vector<std::string> accuracyLines(const AccuracyReport &report);
 std::string toleranceLine(const ToleranceSearch &search, double tolerance, int argc,
                           const char *const *argv);
 
-// Measures, prints the lines to `stream` (each after "surface-preview: ") and writes the error
-// map. Returns false with `error` set when the map cannot be written.
-bool reportAccuracy(const PreviewOptions &options, const SurfaceFunction &function, int argc,
-                    const char *const *argv, std::FILE *stream, std::string &error);
+// Measures the refined grid that the plug-in drew (`surface`, the scene's), prints the lines to
+// `stream` (each after "surface-preview: ") and writes the error map into `errorMap` when the
+// options ask for one. Returns false with `error` set when the map cannot be written.
+bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
+                    const SurfaceFunction &function, int argc, const char *const *argv,
+                    std::FILE *stream, PendingFile &errorMap, std::string &error);

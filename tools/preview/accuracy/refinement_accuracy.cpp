@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/scene/drawn_surface.h"
-
 double refinedCoordinate(int index, int count, double first, double last) {
     return first + (index / static_cast<double>(count - 1)) * (last - first);
 }
 
 AccuracyReport measureAccuracy(const PreviewOptions &options, const SurfaceFunction &function) {
+    return measureAccuracy(options, findDrawnSurface(options, function), function);
+}
+
+AccuracyReport measureAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
+                               const SurfaceFunction &function) {
     AccuracyReport report;
-    const DrawnSurface surface = findDrawnSurface(options, function);
     if (surface.refinementRefused || surface.values.empty()) return report;
     report.measured = true;
     report.rows = surface.rows;

@@ -6,6 +6,7 @@
 
 #include "tools/preview/inputs/surface_function.h"
 #include "tools/preview/options/preview_options.h"
+#include "tools/preview/scene/drawn_surface.h"
 
 struct AccuracyReport {
     bool measured = false;      // false: the refinement was refused, nothing to compare
@@ -28,8 +29,12 @@ struct AccuracyReport {
 // (the quotient first), so at the samples it gives the very points that the plug-in asks for.
 double refinedCoordinate(int index, int count, double first, double last);
 
-// The refined grid as the plug-in makes it (drawn_surface's sampling and the library's
-// refineGrid), compared with `function` at every refined point.
+// The grid that the plug-in draws for `options` (`surface`, as findDrawnSurface finds it: the
+// library's refineGrid over the samples), compared with `function` at every refined point.
+AccuracyReport measureAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
+                               const SurfaceFunction &function);
+
+// The same for the grid that findDrawnSurface finds for `options`.
 AccuracyReport measureAccuracy(const PreviewOptions &options, const SurfaceFunction &function);
 
 struct ToleranceSearch {

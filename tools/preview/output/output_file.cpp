@@ -2,6 +2,8 @@
 // discarding of a pending file. The platform files (output_file_platform.h) do the rest.
 #include "tools/preview/output/output_file.h"
 
+#include <utility>
+
 #include "tools/preview/output/output_file_platform.h"
 
 bool openPendingFile(const std::string &path, PendingFile &pending, std::string &error) {
@@ -20,5 +22,36 @@ bool openPendingFile(const std::string &path, PendingFile &pending, std::string 
 void discardPendingFile(PendingFile &pending) {
     if (pending.file != nullptr) std::fclose(pending.file);
     pending.file = nullptr;
-    if (pending.kind == OutputKind::replaced) removeTemporary(pending);
+    if (pending.kind == OutputKind::replaced && !pending.temporary.empty())
+        removeTemporary(pending);
+    pending.temporary.clear();
+}
+
+PendingFile::PendingFile(PendingFile &&other) noexcept
+    : path(std::move(other.path)),
+      temporary(std::move(other.temporary)),
+      kind(other.kind),
+      file(other.file),
+      signalSlot(other.signalSlot) {
+    other.temporary.clear();
+    other.file = nullptr;
+    other.signalSlot = -1;
+}
+
+PendingFile &PendingFile::operator=(PendingFile &&other) noexcept {
+    if (this == &other) return *this;
+    discardPendingFile(*this);
+    path = std::move(other.path);
+    temporary = std::move(other.temporary);
+    kind = other.kind;
+    file = other.file;
+    signalSlot = other.signalSlot;
+    other.temporary.clear();
+    other.file = nullptr;
+    other.signalSlot = -1;
+    return *this;
+}
+
+PendingFile::~PendingFile() {
+    discardPendingFile(*this);
 }

@@ -14,11 +14,20 @@ enum class OutputKind {
     standardOutput,  // "-"
 };
 
+// Discards itself (closed, its temporary file removed) unless it was committed.
 struct PendingFile {
     std::string path;       // the name asked for
-    std::string temporary;  // the file being written, beside it (replaced only)
+    std::string temporary;  // the file being written, beside it (replaced only, until committed)
     OutputKind kind = OutputKind::replaced;
     std::FILE *file = nullptr;
+    int signalSlot = -1;  // the platform's record of the temporary file for a signal, or -1
+
+    PendingFile() = default;
+    PendingFile(const PendingFile &) = delete;
+    PendingFile &operator=(const PendingFile &) = delete;
+    PendingFile(PendingFile &&other) noexcept;
+    PendingFile &operator=(PendingFile &&other) noexcept;
+    ~PendingFile();
 };
 
 // Opens the file that the picture is written to ("-": standard output). Returns false with
@@ -30,7 +39,8 @@ bool openPendingFile(const std::string &path, PendingFile &pending, std::string 
 // failure the temporary file is removed and `error` is set.
 bool commitPendingFile(PendingFile &pending, std::string &error);
 
-// Closes and removes the temporary file; the output, if it exists, stays as it was.
+// Closes and removes the temporary file; the output, if it exists, stays as it was. Does nothing
+// to a file that is committed or discarded already.
 void discardPendingFile(PendingFile &pending);
 
 // How the messages name the output.

@@ -16,13 +16,16 @@ namespace {
 
 const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file that a signal removes. Prepared before the file exists, so that the
-// handler only reads it; the handler calls nothing but unlink and raise.
-char temporaryToRemove[4096];
-volatile sig_atomic_t hasTemporaryToRemove = 0;
+// The temporary files that a signal removes, one slot per pending file (a run writes the picture
+// and the error map at once). Prepared before the file exists, so that the handler only reads
+// them; the handler calls nothing but unlink and raise.
+constexpr int kSlots = 4;
+char temporaryToRemove[kSlots][4096];
+volatile sig_atomic_t slotInUse[kSlots] = {};
 
 void removeTemporaryAndEnd(int signal) {
-    if (hasTemporaryToRemove) unlink(temporaryToRemove);
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (slotInUse[slot]) unlink(temporaryToRemove[slot]);
     // SA_RESETHAND has given the signal its default action: raised again, it ends the program
     // as it would have without this handler (with the signal's exit status).
     raise(signal);
@@ -78,6 +81,11 @@ int copyBuffered(std::FILE *buffer, int descriptor) {
     return std::ferror(buffer) ? EIO : 0;
 }
 
+void releaseSignalSlot(PendingFile &pending) {
+    if (pending.signalSlot >= 0) slotInUse[pending.signalSlot] = 0;
+    pending.signalSlot = -1;
+}
+
 }  // namespace
 
 bool isFolder(const std::string &path) {
@@ -124,9 +132,11 @@ bool openTemporary(const std::string &path, PendingFile &pending, std::string &e
     {
         const SignalsHeld held;
         descriptor = mkstemp(buffer.data());
-        if (descriptor >= 0 && buffer.size() <= sizeof temporaryToRemove) {
-            std::memcpy(temporaryToRemove, buffer.data(), buffer.size());
-            hasTemporaryToRemove = 1;
+        for (int slot = 0; slot < kSlots && descriptor >= 0 && pending.signalSlot < 0; ++slot) {
+            if (slotInUse[slot] || buffer.size() > sizeof temporaryToRemove[slot]) continue;
+            std::memcpy(temporaryToRemove[slot], buffer.data(), buffer.size());
+            slotInUse[slot] = 1;
+            pending.signalSlot = slot;
         }
     }
     if (descriptor < 0) {
@@ -152,7 +162,8 @@ bool openTemporary(const std::string &path, PendingFile &pending, std::string &e
 
 void removeTemporary(PendingFile &pending) {
     if (!pending.temporary.empty()) unlink(pending.temporary.c_str());
-    hasTemporaryToRemove = 0;
+    pending.temporary.clear();
+    releaseSignalSlot(pending);
 }
 
 bool commitPendingFile(PendingFile &pending, std::string &error) {
@@ -180,6 +191,7 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
         removeTemporary(pending);
         return false;
     }
-    hasTemporaryToRemove = 0;
+    pending.temporary.clear();
+    releaseSignalSlot(pending);
     return true;
 }

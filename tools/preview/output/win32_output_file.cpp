@@ -15,14 +15,17 @@
 
 namespace {
 
-// The temporary file that the console handler removes, prepared before the file exists. The
-// handler runs on a thread of its own while the file is open: the file is opened with
-// FILE_SHARE_DELETE, so that it can be deleted then.
-char temporaryToRemove[MAX_PATH + 64];
-volatile LONG hasTemporaryToRemove = 0;
+// The temporary files that the console handler removes, one slot per pending file (a run writes
+// the picture and the error map at once), prepared before the file exists. The handler runs on a
+// thread of its own while the file is open: the file is opened with FILE_SHARE_DELETE, so that it
+// can be deleted then.
+constexpr int kSlots = 4;
+char temporaryToRemove[kSlots][MAX_PATH + 64];
+volatile LONG slotInUse[kSlots] = {};
 
 BOOL WINAPI removeTemporaryOnControl(DWORD) {
-    if (hasTemporaryToRemove != 0) DeleteFileA(temporaryToRemove);
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (slotInUse[slot] != 0) DeleteFileA(temporaryToRemove[slot]);
     return FALSE;  // the next handler, the system's, ends the program
 }
 
@@ -30,6 +33,11 @@ void installControlHandler() {
     static bool installed = false;
     if (!installed) SetConsoleCtrlHandler(removeTemporaryOnControl, TRUE);
     installed = true;
+}
+
+void releaseSignalSlot(PendingFile &pending) {
+    if (pending.signalSlot >= 0) slotInUse[pending.signalSlot] = 0;
+    pending.signalSlot = -1;
 }
 
 std::string cannotWrite(const std::string &path, const std::string &reason) {
@@ -119,15 +127,17 @@ bool openTemporary(const std::string &path, PendingFile &pending, std::string &e
         const std::string temporary = folder + "." + name + "." +
                                       std::to_string(GetCurrentProcessId()) + "-" +
                                       std::to_string(attempt);
-        const bool removable = temporary.size() < sizeof temporaryToRemove;
-        if (removable) {
-            std::memcpy(temporaryToRemove, temporary.c_str(), temporary.size() + 1);
-            hasTemporaryToRemove = 1;
+        for (int slot = 0; slot < kSlots && pending.signalSlot < 0; ++slot) {
+            if (slotInUse[slot] != 0 || temporary.size() >= sizeof temporaryToRemove[slot])
+                continue;
+            std::memcpy(temporaryToRemove[slot], temporary.c_str(), temporary.size() + 1);
+            slotInUse[slot] = 1;
+            pending.signalSlot = slot;
         }
         const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
-            hasTemporaryToRemove = 0;
+            releaseSignalSlot(pending);
             const DWORD failure = GetLastError();
             if (failure == ERROR_FILE_EXISTS) continue;
             error = cannotWrite(path, systemMessage(failure, path));
@@ -149,7 +159,8 @@ bool openTemporary(const std::string &path, PendingFile &pending, std::string &e
 
 void removeTemporary(PendingFile &pending) {
     if (!pending.temporary.empty()) DeleteFileA(pending.temporary.c_str());
-    hasTemporaryToRemove = 0;
+    pending.temporary.clear();
+    releaseSignalSlot(pending);
 }
 
 bool commitPendingFile(PendingFile &pending, std::string &error) {
@@ -179,7 +190,8 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
                             MOVEFILE_REPLACE_EXISTING)) {
         error = cannotWrite(pending.path, systemMessage(GetLastError(), pending.path));
     } else {
-        hasTemporaryToRemove = 0;
+        pending.temporary.clear();
+        releaseSignalSlot(pending);
         return true;
     }
     removeTemporary(pending);

@@ -34,9 +34,9 @@ std::string summaryLine(const PreviewOptions &o, const std::string &outputName,
     const std::string values = drawsNoSurface(surface) ? std::string("no surface drawn")
                                                        : "values " + shortNumber(surface.low) +
                                                              " to " + shortNumber(surface.high);
-    return "wrote " + outputName + ": " + std::to_string(o.width) + " x " + std::to_string(o.height) +
-           ", z = " + o.function + ", " + values + ", z-scale " + shortNumber(zScale) +
-           (o.zScale == 0.0 ? " (fitted)" : "") + ", " + time;
+    return "wrote " + outputName + ": " + std::to_string(o.width) + " x " +
+           std::to_string(o.height) + ", z = " + o.function + ", " + values + ", z-scale " +
+           shortNumber(zScale) + (o.zScale == 0.0 ? " (fitted)" : "") + ", " + time;
 }
 
 std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSurface &s) {
@@ -95,10 +95,4 @@ std::string leanWarning(const DrawnSurface &s, double depthPerValue) {
            " plate sides: this OpenGL keeps its matrices in single precision, where the "
            "plug-in's turn of its frame by -90 degrees moves each point by " +
            shortNumber(depthPerValue, 2) + " times its value";
-}
-
-std::string exitStatusHelp() {
-    return "\nExit status: 0 when the picture is written; 3 when it is written but the plug-in "
-           "drew no surface\n(a warning says why); 2 for a mistake in the options or the "
-           "expression; 1 for any other failure.\n";
 }

@@ -8,9 +8,6 @@
 #include "tools/preview/options/preview_options.h"
 #include "tools/preview/scene/drawn_surface.h"
 
-// The exit status of a run that wrote its picture but in which the plug-in drew no surface.
-constexpr int kNoSurfaceStatus = 3;
-
 // Whether the plug-in draws no surface at all: its refinement refused, or no cell that OpenGL can
 // place.
 bool drawsNoSurface(const DrawnSurface &surface);
@@ -27,11 +24,8 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &options,
 
 // A warning when the plug-in's drawing leans visibly (by more than a twentieth of the plate)
 // along y: `depthPerValue` is how far its frame on this GL moves a point along the frame's depth
-// per unit of value (measurePluginFrame's element 10: 0 in exact arithmetic). Empty otherwise.
+// per unit of value (the scene's: 0 in exact arithmetic). Empty otherwise.
 std::string leanWarning(const DrawnSurface &surface, double depthPerValue);
 
 // A number as the report and the legend show it: up to `digits` significant digits.
 std::string shortNumber(double value, int digits = 4);
-
-// What --help says about the exit status.
-std::string exitStatusHelp();

@@ -2,38 +2,45 @@
 // evaluates f(x, y) and the nine plot parameters, lets it draw into an off-screen GL context set
 // up as a host's view, and writes the picture as a PNG. Errors are one line on standard error.
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "hostsim/framebuffer.h"
-#include "hostsim/host_calls.h"
-#include "hostsim/host_view.h"
-#include "hostsim/offscreen_context.h"
-#include "hostsim/plugin.h"
-#include "hostsim/png_writer.h"
+#include "hostsim/picture.h"
 #include "tools/preview/accuracy/accuracy_report.h"
 #include "tools/preview/inputs/grid_file.h"
 #include "tools/preview/inputs/surface_function.h"
 #include "tools/preview/options/preview_options.h"
 #include "tools/preview/output/output_file.h"
+#include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
+#include "tools/preview/run/exit_status.h"
+#include "tools/preview/run/plugin_session.h"
 #include "tools/preview/run/run_report.h"
 #include "tools/preview/scene/drawn_surface.h"
-#include "tools/preview/scene/picture_legend.h"
 #include "tools/preview/scene/preview_scene.h"
 #include "tools/preview/window/preview_window.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kRunError = 1;
-
 int fail(int status, const std::string &line) {
     std::fprintf(stderr, "surface-preview: %s\n", line.c_str());
     return status;
+}
+
+// Draws the picture through the plug-in in an off-screen context of its own, both released
+// before it returns. `loadReport` gets what the plug-in reported while it loaded.
+bool drawPicture(const PreviewOptions &options, const SurfaceFunction &function,
+                 PreviewScene &scene, Picture &picture, std::string &loadReport,
+                 std::string &error) {
+    PluginSession session(function);
+    if (!session.load(options.plugin, error)) return false;
+    OffscreenGl gl;
+    if (!gl.create(error)) return false;
+    scene = makePreviewScene(options, function);
+    if (!session.draw(scene, options, picture, error)) return false;
+    loadReport = session.loadReport();
+    return true;
 }
 
 }  // namespace
@@ -45,92 +52,54 @@ int main(int argc, char **argv) {
         argc, argv, options, surfaceFunctionHelp() + gridFileHelp() + exitStatusHelp());
     if (read.outcome == OptionsOutcome::help) {
         std::fputs(read.text.c_str(), stdout);
-        return 0;
+        return kExitSuccess;
     }
-    if (read.outcome == OptionsOutcome::error) return fail(kUsageError, read.text);
+    if (read.outcome == OptionsOutcome::error) return fail(kExitUsage, read.text);
 
-    HostCall call;
     std::string error;
     SurfaceFunction function;
     if (!options.gridFile.empty()) {
         GridTable table;
         if (!readGridFile(options.gridFile, table, error) || !applyGridTable(table, options, error))
-            return fail(kUsageError, error);
+            return fail(kExitUsage, error);
         function = gridFunction(table, options);
     } else if (!compileSurfaceFunction(options.function, function, error)) {
-        return fail(kUsageError, error);
+        return fail(kExitUsage, error);
     }
-    call.node = function;
     if (options.window) return runPreviewWindow(options, function, argc, argv);
 
-    PendingFile output;
-    if (!openPendingFile(options.output, output, error)) return fail(kRunError, error);
+    // Every output is opened before any work, so that one that cannot be written is told first;
+    // each is discarded unless it is written whole.
+    PendingFile output, errorMap;
+    if (!openPendingFile(options.output, output, error)) return fail(kExitFailure, error);
+    if (!options.errorMap.empty() && !openPendingFile(options.errorMap, errorMap, error))
+        return fail(kExitFailure, error);
 
-    Plugin plugin;
-    plugin.path = options.plugin.empty() ? defaultPluginPath() : options.plugin;
-    if (!loadPlugin(plugin, error)) {
-        discardPendingFile(output);
-        return fail(kRunError, error);
-    }
-
-    OffscreenContext *context = createOffscreenContext(error);
-    if (context == nullptr) {
-        unloadPlugin(plugin);
-        discardPendingFile(output);
-        return fail(kRunError, error);
-    }
-
-    const PreviewScene scene = makePreviewScene(options, function);
-    const DrawnSurface &drawnSurface = scene.drawnSurface;
-    const double zScale = scene.zScale;
-    const std::vector<double> &pluginFrame = scene.pluginFrame;
-    setPreviewParameters(call, options);
+    PreviewScene scene;
     Picture picture;
-    bool drawn = renderPicture(
-        options.width, options.height, [&] { drawPreviewScene(scene, options, plugin.draw, call); },
-        picture, error);
-    destroyOffscreenContext(context);
-    unloadPlugin(plugin);
-
-    if (drawn && call.parvalCalls == 0) {
-        // A plug-in that is loaded but did not bind stays inert: it never asks for a parameter.
-        error = "the plug-in \"" + plugin.path + "\" " +
-                (plugin.report.empty()
-                     ? std::string("drew nothing: it never asked for its parameters")
-                     : "could not bind to this program and drew nothing: " + plugin.report);
-        drawn = false;
-    } else if (drawn && call.strayCalls > 0) {
-        error = "the plug-in \"" + plugin.path +
-                "\" called _parval or nodefunction with a context, index, node or argument that "
-                "it was never given";
-        drawn = false;
-    }
-    if (drawn) {
-        std::vector<std::string> warnings = surfaceWarnings(options, drawnSurface);
-        const std::string lean = leanWarning(drawnSurface, pluginFrame[10]);
-        if (!lean.empty()) warnings.push_back(lean);
-        for (const std::string &line : warnings)
-            std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
-    }
-    if (drawn && !plugin.report.empty())
+    std::string loadReport;
+    if (!drawPicture(options, function, scene, picture, loadReport, error))
+        return fail(kExitFailure, error);
+    std::vector<std::string> warnings = surfaceWarnings(options, scene.drawnSurface);
+    const std::string lean = leanWarning(scene.drawnSurface, scene.depthPerValue);
+    if (!lean.empty()) warnings.push_back(lean);
+    for (const std::string &line : warnings)
+        std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
+    if (!loadReport.empty())
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
-                     plugin.report.c_str());
-    if (!drawn) {
-        discardPendingFile(output);
-        return fail(kRunError, error);
-    }
-    if (!writePng(output.file, picture, error, {{"Command line", shellCommandLine(argc, argv)}})) {
-        discardPendingFile(output);
-        return fail(kRunError, "cannot write \"" + options.output + "\": " + error);
-    }
-    if (!commitPendingFile(output, error)) return fail(kRunError, error);
+                     loadReport.c_str());
+
+    const std::string commandLine = shellCommandLine(argc, argv);
+    if (!writePictureFile(output, picture, commandLine, error)) return fail(kExitFailure, error);
     // Standard output may carry the picture itself (-o -): the line then goes to standard error.
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::FILE *report = reportStream(output);
     std::fprintf(
-        reportStream(output), "surface-preview: %s\n",
-        summaryLine(options, outputName(output), drawnSurface, zScale, seconds.count()).c_str());
+        report, "surface-preview: %s\n",
+        summaryLine(options, outputName(output), scene.drawnSurface, scene.zScale, seconds.count())
+            .c_str());
     if ((options.accuracy || !options.errorMap.empty()) &&
-        !reportAccuracy(options, function, argc, argv, reportStream(output), error))
-        return fail(kRunError, error);
-    return drawsNoSurface(drawnSurface) ? kNoSurfaceStatus : 0;
+        !reportAccuracy(options, scene.drawnSurface, function, argc, argv, report, errorMap, error))
+        return fail(kExitFailure, error);
+    return drawsNoSurface(scene.drawnSurface) ? kExitNothingDrawn : kExitSuccess;
 }

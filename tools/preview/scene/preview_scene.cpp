@@ -15,6 +15,8 @@ PreviewScene makePreviewScene(const PreviewOptions &options, const SurfaceFuncti
     scene.legend = legendContent(options, scene.drawnSurface);
     scene.plot = plotViewport(scene.legend, options.width, options.height, options.legend);
     scene.pluginFrame = measurePluginFrame();
+    // Column-major: column 2 is what the value (model z) is multiplied by, row 2 the depth.
+    scene.depthPerValue = scene.pluginFrame[2 * 4 + 2];
     scene.view = computeView({options.azimuth, options.elevation, scene.zScale, scene.plot.width,
                               scene.plot.height, drawnPoints(scene.drawnSurface)},
                              scene.pluginFrame);

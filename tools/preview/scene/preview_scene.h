@@ -19,6 +19,8 @@ struct PreviewScene {
     LegendContent legend;
     Viewport plot{};
     std::vector<double> pluginFrame;  // measurePluginFrame of the GL that draws
+    // How far that frame moves a point along its depth per unit of value: 0 in exact arithmetic.
+    double depthPerValue = 0.0;
     ViewMatrices view{};
 };
 

@@ -72,6 +72,17 @@ TEST_F(PendingFileTest, DiscardLeavesTheFolderAsItWas) {
     discardPendingFile(pending);
     EXPECT_EQ(contents(output), "old");
     EXPECT_EQ(entries(), 1u);
+
+    // One that is never committed discards itself, also when another takes its place.
+    {
+        PendingFile left;
+        ASSERT_TRUE(openPendingFile(output, left, error)) << error;
+        std::fputs("left behind", left.file);
+        ASSERT_TRUE(openPendingFile(path("other.png"), left, error)) << error;
+        EXPECT_EQ(entries(), 2u);
+    }
+    EXPECT_EQ(contents(output), "old");
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(PendingFileTest, AFolderThatCannotTakeTheOutputIsNamed) {

@@ -16,8 +16,7 @@
 #include "hostsim/host_calls.h"
 #include "hostsim/host_gl.h"
 #include "hostsim/plugin.h"
-#include "hostsim/png_writer.h"
-#include "tools/preview/output/output_file.h"
+#include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
 #include "tools/preview/scene/overlay_text.h"
 #include "tools/preview/scene/preview_scene.h"
@@ -156,14 +155,7 @@ bool savePicture(const Picture &picture, const WindowState &state, int number,
     for (const std::string &word : words)
         argv.push_back(word.c_str());
     const std::string command = shellCommandLine(static_cast<int>(argv.size()), argv.data());
-    PendingFile file;
-    if (!openPendingFile(name, file, error)) return false;
-    if (!writePng(file.file, picture, error, {{"Command line", command}})) {
-        discardPendingFile(file);
-        error = "cannot write \"" + name + "\": " + error;
-        return false;
-    }
-    if (!commitPendingFile(file, error)) return false;
+    if (!savePictureFile(name, picture, command, error)) return false;
     printLine("saved: " + name);
     return true;
 }
