@@ -1,11 +1,13 @@
 // The plot entry: reads the nine parameters of the host's call, samples the node on a grid,
 // refines the grid when asked, draws it and releases every grid before it returns. Returns 0.0 on
-// every path and reports nothing; keeps no state between calls.
+// every path and reports nothing; keeps no state between calls. All of it runs in the plug-in's
+// own floating-point environment, and the host gets its own back, as it was, on return.
 #include "plot/plot_entry.h"
 
 #include <cstdint>
 
 #include "hostlink/host_table.h"
+#include "plot/float_environment.h"
 #include "plot/grid_refinement.h"
 #include "plot/surface_renderer.h"
 #include "plot/value_grid.h"
@@ -35,11 +37,10 @@ linkedlist *convertHandle(double value) {
     return reinterpret_cast<linkedlist *>(static_cast<uintptr_t>(truncated));
 }
 
-}  // namespace
-
-double drawSplineFunction(int, int, int, int, int, int, void *callContext) {
+// The whole plot, in the plug-in's environment.
+void plotCall(void *callContext) {
     // An inert library, whose binding failed where the loader could not refuse it, does nothing.
-    if (!hostFunctionsBound()) return 0.0;
+    if (!hostFunctionsBound()) return;
 
     const ParvalFunction parval = boundParval();
     const double nodeParameter = parval(1, callContext);
@@ -61,10 +62,10 @@ double drawSplineFunction(int, int, int, int, int, int, void *callContext) {
         !convertCount(columnSubdivisionParameter, 1, &columnSubdivisions) ||
         !convertCount(rowParameter, 2, &rows) ||
         !convertCount(rowSubdivisionParameter, 1, &rowSubdivisions))
-        return 0.0;
+        return;
 
     double **samples = allocateGrid(rows, columns);
-    if (samples == nullptr) return 0.0;
+    if (samples == nullptr) return;
 
     // Rows run along y and columns along x, x fastest. Each coordinate is the first end value plus
     // the index's fraction of the whole range, in that order of operations, so the last sample
@@ -94,5 +95,18 @@ double drawSplineFunction(int, int, int, int, int, int, void *callContext) {
         drawSurface(samples, rows, columns);
     }
     freeGrid(samples, rows);
+}
+
+}  // namespace
+
+double drawSplineFunction(int, int, int, int, int, int, void *callContext) {
+    // The host's environment may trap on an infinity or a NaN, round otherwise or flush small
+    // values to zero: the plot's arithmetic, and the GL calls that carry its results, are fixed to
+    // the last bit only in the default one. The host's comes back with its own flags, none of the
+    // plot's.
+    FloatEnvironment hostEnvironment;
+    enterPluginEnvironment(&hostEnvironment);
+    plotCall(callContext);
+    restoreFloatEnvironment(&hostEnvironment);
     return 0.0;
 }

@@ -12,15 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 
 #include "hostlink/host_interface.h"
 #include "hostsim/draw_spline_function.h"
-#include "plot/gl_entry_points.h"
-#include "tests/support/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
+#include "tests/support/checking_gl.h"
+#include "tests/support/win32_import_redirect.h"
 
 namespace {
 
@@ -104,41 +103,6 @@ void __cdecl countingFree(void *block) {
     std::free(block);
 }
 
-// Points the import of `function` from `dll` in `module`'s import table at `replacement`.
-// Returns false when the module does not import it by that name.
-bool redirectImport(HMODULE module, const char *dll, const char *function,
-                    const void *replacement) {
-    auto *base = reinterpret_cast<unsigned char *>(module);
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return false;
-    for (auto *descriptor =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
-         descriptor->Name != 0; ++descriptor) {
-        if (lstrcmpiA(reinterpret_cast<const char *>(base + descriptor->Name), dll) != 0) continue;
-        auto *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(
-            base + (descriptor->OriginalFirstThunk != 0 ? descriptor->OriginalFirstThunk
-                                                        : descriptor->FirstThunk));
-        auto *addresses = reinterpret_cast<IMAGE_THUNK_DATA *>(base + descriptor->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto *byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), function) != 0) continue;
-            DWORD protection;
-            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, PAGE_READWRITE,
-                           &protection);
-            addresses->u1.Function = reinterpret_cast<uintptr_t>(replacement);
-            VirtualProtect(&addresses->u1.Function, sizeof addresses->u1.Function, protection,
-                           &protection);
-            return true;
-        }
-    }
-    return false;
-}
-
 class DllHost : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -163,25 +127,13 @@ class DllHost : public testing::Test {
             {"user32.dll", "MessageBoxA", reinterpret_cast<const void *>(&refusingMessageBoxA)},
             {"msvcrt.dll", "malloc", reinterpret_cast<const void *>(&countingMalloc)},
             {"msvcrt.dll", "free", reinterpret_cast<const void *>(&countingFree)},
-            {"opengl32.dll", "glPushMatrix", reinterpret_cast<const void *>(&glPushMatrix)},
-            {"opengl32.dll", "glPopMatrix", reinterpret_cast<const void *>(&glPopMatrix)},
-            {"opengl32.dll", "glRotated", reinterpret_cast<const void *>(&glRotated)},
-            {"opengl32.dll", "glTranslated", reinterpret_cast<const void *>(&glTranslated)},
-            {"opengl32.dll", "glPushAttrib", reinterpret_cast<const void *>(&glPushAttrib)},
-            {"opengl32.dll", "glPopAttrib", reinterpret_cast<const void *>(&glPopAttrib)},
-            {"opengl32.dll", "glEnable", reinterpret_cast<const void *>(&glEnable)},
-            {"opengl32.dll", "glDisable", reinterpret_cast<const void *>(&glDisable)},
-            {"opengl32.dll", "glBegin", reinterpret_cast<const void *>(&glBegin)},
-            {"opengl32.dll", "glEnd", reinterpret_cast<const void *>(&glEnd)},
-            {"opengl32.dll", "glColor3d", reinterpret_cast<const void *>(&glColor3d)},
-            {"opengl32.dll", "glColor4d", reinterpret_cast<const void *>(&glColor4d)},
-            {"opengl32.dll", "glNormal3d", reinterpret_cast<const void *>(&glNormal3d)},
-            {"opengl32.dll", "glVertex3d", reinterpret_cast<const void *>(&glVertex3d)},
-            {"opengl32.dll", "glLineWidth", reinterpret_cast<const void *>(&glLineWidth)},
         };
         for (const Redirect &r : redirects)
             ASSERT_TRUE(redirectImport(library, r.dll, r.function, r.replacement))
                 << "mydll.dll imports " << r.function << " from " << r.dll;
+        const char *missing = nullptr;
+        ASSERT_TRUE(redirectGlImports(library, &missing))
+            << "mydll.dll imports " << missing << " from opengl32.dll";
     }
 
     // The DLL stays loaded to the end of the process, whose exit frees the DLL's own blocks on
