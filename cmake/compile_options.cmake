@@ -10,6 +10,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${PROJECT_FLOAT_OPTIONS}>")
 
+# What is built does not depend on where: debug information and __FILE__ name the sources by
+# their path in the source folder (plot/plot_entry.cpp) and the build folder as ".", so two
+# checkouts at different paths give the same bytes. Of the maps that match a path the last one
+# given wins: the build folder's comes last, since it may lie inside the source folder.
+add_compile_options(
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
+
 # The project's warnings, for its own code only: conversions that can change a value, names that
 # hide others, casts that drop a qualifier or hide what they do, format strings, and the slips
 # GCC and clang can see in control flow. Both compilers take every one of them.

@@ -10,8 +10,9 @@
 #   find_package(PNG REQUIRED)               PNG::PNG (and ZLIB::ZLIB, the static libz.a)
 #   find_package(glfw3 CONFIG REQUIRED)      glfw (the Win32 backend; the program links opengl32)
 # A library already installed with the same build settings is not fetched or built again; a
-# fresh build folder takes the newest version that the deb-src lists offer.
-if(NOT WIN32)
+# fresh build folder takes the newest version that the deb-src lists offer. A build of the module
+# and its release alone (no tests, tools or benchmarks) needs none of them.
+if(NOT WIN32 OR NOT (MYDLL_BUILD_TESTS OR MYDLL_BUILD_TOOLS OR MYDLL_BUILD_BENCHMARKS))
     return()
 endif()
 
