@@ -1,10 +1,16 @@
 # Checks the release as a user gets it: run as
 #   cmake -DBUILD=<build folder> -DMODULE=<built module> -DPACKAGE=<zip name without .zip>
 #         -DREADME=<README.md> -DLICENSE=<LICENSE> -DCPACK=<cpack> -DWORK=<scratch folder>
+#         -DSOURCE=<source folder> -DWINDOWS=<bool> [-DOBJDUMP=<objdump> -DADDR2LINE=<addr2line>]
 #         -P package_check.cmake
 # `cmake --install` puts the module alone into the prefix. cpack's zip holds one folder, PACKAGE,
-# with the module (the built one, byte for byte), LICENSE.txt (the licence) and INSTALL.txt (the
-# README's section "Installing", word for word).
+# with the module (the built one, byte for byte), LICENSE.txt (the licence), INSTALL.txt (the
+# README's section "Installing", word for word) and on Windows THIRD-PARTY-NOTICES.txt, its
+# entries in order of their names and dated SOURCE_DATE_EPOCH; cpack prints its SHA-256 and
+# writes it beside it. On Windows the zip's DLL has no debug sections, no time stamp and no path
+# of the source or build folder in it, and the build's mydll.dll.debug, found through its debug
+# link, resolves the address of its export to the export's source line.
+cmake_policy(VERSION 3.25)
 cmake_path(GET MODULE FILENAME module_name)
 file(REMOVE_RECURSE ${WORK})
 
@@ -17,21 +23,43 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${MODULE} ${WORK}/installed/${module_name}
                 COMMAND_ERROR_IS_FATAL ANY)
 
-execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+# 2023-11-14 22:13:20 UTC, which a zip's two-second steps hold exactly.
+set(epoch 1700000000)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                        ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package
+                OUTPUT_VARIABLE cpack_output COMMAND_ERROR_IS_FATAL ANY)
 set(zip ${WORK}/package/${PACKAGE}.zip)
 if(NOT EXISTS ${zip})
     message(FATAL_ERROR "cpack made no ${PACKAGE}.zip")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE entries
+file(SHA256 ${zip} sha256)
+if(NOT cpack_output MATCHES "${PACKAGE}\\.zip: SHA-256 ${sha256}\n")
+    message(FATAL_ERROR "cpack did not print the zip's SHA-256 ${sha256}:\n${cpack_output}")
+endif()
+file(READ ${zip}.sha256 checksum_file)
+if(NOT checksum_file STREQUAL "${sha256}  ${PACKAGE}.zip\n")
+    message(FATAL_ERROR "${PACKAGE}.zip.sha256 holds \"${checksum_file}\" (expected ${sha256})")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tvf ${zip} OUTPUT_VARIABLE listing
                 COMMAND_ERROR_IS_FATAL ANY)
-string(STRIP "${entries}" entries)
-string(REPLACE "\n" ";" entries "${entries}")
-list(SORT entries)
+string(STRIP "${listing}" listing)
+string(REPLACE "\n" ";" listing "${listing}")
+set(entries "")
+foreach(line IN LISTS listing)
+    # "-rw-r--r--  0 0      0        2106 14 Nov  2023 mydll-1.0-win32/INSTALL.txt"
+    if(NOT line MATCHES "^-rw-r--r-- .* 14 Nov +2023 ([^ ]+)$")
+        message(FATAL_ERROR "a zip entry that is not a plain file of mode 644 dated from SOURCE_DATE_EPOCH: ${line}")
+    endif()
+    list(APPEND entries ${CMAKE_MATCH_1})
+endforeach()
 set(expected ${PACKAGE}/INSTALL.txt ${PACKAGE}/LICENSE.txt ${PACKAGE}/${module_name})
+if(WINDOWS)
+    list(APPEND expected ${PACKAGE}/THIRD-PARTY-NOTICES.txt)
+endif()
 list(SORT expected)
 if(NOT entries STREQUAL expected)
-    message(FATAL_ERROR "the zip holds ${entries} (expected ${expected})")
+    message(FATAL_ERROR "the zip holds ${entries} (expected ${expected}, in this order)")
 endif()
 
 file(MAKE_DIRECTORY ${WORK}/unpacked)
@@ -56,4 +84,60 @@ string(FIND "${readme}\n## " "\n${install_text}\n## " at)
 if(NOT install_text MATCHES "^## Installing\n" OR at EQUAL -1)
     message(FATAL_ERROR "INSTALL.txt is not the README's section \"Installing\":\n${install_text}")
 endif()
-message(STATUS "${PACKAGE}.zip: ${module_name}, INSTALL.txt, LICENSE.txt; the prefix: ${module_name}")
+
+if(NOT WINDOWS)
+    message(STATUS "${PACKAGE}.zip: ${module_name}, INSTALL.txt, LICENSE.txt; the prefix: ${module_name}")
+    return()
+endif()
+
+# The shipped DLL: no debug sections and a debug link, no time stamp.
+set(dll ${unpacked}/${module_name})
+execute_process(COMMAND ${OBJDUMP} -h -p ${dll} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "\n +[0-9]+ \\.debug_[a-z_]+" debug_sections "${dump}")
+if(debug_sections)
+    message(FATAL_ERROR "the zip's ${module_name} has debug sections:${debug_sections}")
+endif()
+if(NOT dump MATCHES "\n +[0-9]+ \\.gnu_debuglink ")
+    message(FATAL_ERROR "the zip's ${module_name} has no debug link")
+endif()
+if(NOT dump MATCHES "\nTime/Date\t+Thu Jan  1 00:00:00 1970\n")
+    message(FATAL_ERROR "the zip's ${module_name} carries a time stamp")
+endif()
+execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${dll} OUTPUT_VARIABLE link
+                COMMAND_ERROR_IS_FATAL ANY)
+if(NOT link MATCHES "${module_name}\\.debug")
+    message(FATAL_ERROR "the debug link does not name ${module_name}.debug:\n${link}")
+endif()
+
+# No folder of the build's in it, nor in the debug information (as bytes anywhere in the files).
+foreach(file IN ITEMS ${dll} ${MODULE}.debug)
+    file(READ ${file} bytes HEX)
+    foreach(folder IN ITEMS ${SOURCE} ${BUILD})
+        string(HEX "${folder}" folder_bytes)
+        string(FIND "${bytes}" "${folder_bytes}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "${file} names the build's folder ${folder}")
+        endif()
+    endforeach()
+endforeach()
+
+# A crash address: the export's, image base + its RVA, resolved as the README tells, with the
+# debug file beside the shipped DLL.
+string(REGEX MATCH "\nImageBase\t+([0-9a-fA-F]+)\n" unused "${dump}")
+set(image_base ${CMAKE_MATCH_1})
+string(REGEX MATCH "\n\t\\[ *0\\] \\+base\\[ *1\\] ([0-9a-fA-F]+) Export RVA\n" unused "${dump}")
+set(rva ${CMAKE_MATCH_1})
+if(image_base STREQUAL "" OR rva STREQUAL "")
+    message(FATAL_ERROR "no image base or export RVA in objdump's dump of the DLL")
+endif()
+math(EXPR address "0x${image_base} + 0x${rva}" OUTPUT_FORMAT HEXADECIMAL)
+file(COPY ${MODULE}.debug DESTINATION ${unpacked})
+execute_process(COMMAND ${ADDR2LINE} -f -e ${dll} ${address} OUTPUT_VARIABLE resolved
+                COMMAND_ERROR_IS_FATAL ANY)
+if(NOT resolved MATCHES "^drawSplineFunction\n\\./plot/plot_entry\\.cpp:[0-9]+\n$")
+    message(FATAL_ERROR "addr2line resolved the export's address ${address} to:\n${resolved}")
+endif()
+string(STRIP "${resolved}" resolved)
+string(REPLACE "\n" " at " resolved "${resolved}")
+message(STATUS "${PACKAGE}.zip: ${module_name} (stripped; ${address} is ${resolved}), "
+               "INSTALL.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt; the prefix: ${module_name}")
