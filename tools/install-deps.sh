@@ -21,6 +21,9 @@ packages=(
   liblief-dev
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
   libglfw3-dev xdotool x11-apps
+  # the release: git dates the zip's entries by the commit, faketime runs the rebuild test's
+  # second build with a clock of its own
+  git faketime
 )
 
 # The Windows build cross-builds Debian's source packages of muparser, libpng1.6 and glfw3
