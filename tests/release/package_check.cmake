@@ -90,6 +90,12 @@ if(NOT WINDOWS)
     return()
 endif()
 
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD}/THIRD-PARTY-NOTICES.txt
+                        ${unpacked}/THIRD-PARTY-NOTICES.txt RESULT_VARIABLE differs)
+if(differs)
+    message(FATAL_ERROR "the zip's THIRD-PARTY-NOTICES.txt is not the build's")
+endif()
+
 # The shipped DLL: no debug sections and a debug link, no time stamp.
 set(dll ${unpacked}/${module_name})
 execute_process(COMMAND ${OBJDUMP} -h -p ${dll} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
