@@ -1,6 +1,6 @@
 # The libraries that the Windows build takes from Debian, which ships them built for Linux only:
-# muparser, libpng1.6 (against MinGW's zlib, libz-mingw-w64-dev) and glfw3. Does nothing for
-# other targets.
+# muparser, libpng1.6 (against MinGW's zlib, libz-mingw-w64-dev), glfw3 and libcsv. Does nothing
+# for other targets.
 #
 # When the build folder is configured, each is fetched as Debian's source package with
 # apt-get source (Debian's patches applied), cross-built as a static library with this build's
@@ -9,6 +9,8 @@
 #   find_package(muparser CONFIG REQUIRED)   muparser::muparser
 #   find_package(PNG REQUIRED)               PNG::PNG (and ZLIB::ZLIB, the static libz.a)
 #   find_package(glfw3 CONFIG REQUIRED)      glfw (the Win32 backend; the program links opengl32)
+# libcsv builds with autotools and installs no CMake package: tools/preview finds its csv.h and
+# libcsv.a (the static library alone) as it finds Debian's on Linux.
 # A library already installed with the same build settings is not fetched or built again; a
 # fresh build folder takes the newest version that the deb-src lists offer. A build of the module
 # and its release alone (no tests, tools or benchmarks) needs none of them.
@@ -27,8 +29,11 @@ list(JOIN PROJECT_FLOAT_OPTIONS " " _windows_dependencies_flags)
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # _windows_dependency(<Debian source package> [CMAKE_ARGS <arguments of its configure>...])
+# _windows_dependency(<Debian source package> AUTOTOOLS [CONFIGURE_ARGS <arguments>...]): a
+# package that builds with its configure script, run for the MinGW host with this toolchain's C
+# compiler.
 function(_windows_dependency package)
-    cmake_parse_arguments(arg "" "" "CMAKE_ARGS" ${ARGN})
+    cmake_parse_arguments(arg "AUTOTOOLS" "" "CMAKE_ARGS;CONFIGURE_ARGS" ${ARGN})
     set(work "${_windows_dependencies_work}/${package}")
     set(stamp "${WINDOWS_DEPENDENCIES_PREFIX}/${package}.settings")
     set(settings
@@ -41,6 +46,18 @@ function(_windows_dependency package)
         -DCMAKE_INSTALL_PREFIX=${WINDOWS_DEPENDENCIES_PREFIX}
         -DCMAKE_INSTALL_LIBDIR=lib
         ${arg_CMAKE_ARGS})
+    if(arg_AUTOTOOLS)
+        # The build machine named outright: the configure scripts of older tarballs cannot guess
+        # today's.
+        set(settings
+            --build=${CMAKE_HOST_SYSTEM_PROCESSOR}-pc-linux-gnu
+            --host=i686-w64-mingw32
+            CC=${CMAKE_C_COMPILER}
+            "CFLAGS=-O2 ${_windows_dependencies_flags}"
+            --prefix=${WINDOWS_DEPENDENCIES_PREFIX}
+            --libdir=${WINDOWS_DEPENDENCIES_PREFIX}/lib
+            ${arg_CONFIGURE_ARGS})
+    endif()
     if(EXISTS "${stamp}")
         file(READ "${stamp}" built_with)
         if(built_with STREQUAL "${settings}")
@@ -61,7 +78,13 @@ function(_windows_dependency package)
 
     message(STATUS "Windows dependencies: cross-building ${package} ${version}")
     foreach(step IN ITEMS configure build)
-        if(step STREQUAL "configure")
+        if(arg_AUTOTOOLS AND step STREQUAL "configure")
+            file(MAKE_DIRECTORY "${work}/build")
+            set(command "${CMAKE_COMMAND}" -E chdir "${work}/build"
+                sh "${work}/source/configure" ${settings})
+        elseif(arg_AUTOTOOLS)
+            set(command "${CMAKE_COMMAND}" -E chdir "${work}/build" make install)
+        elseif(step STREQUAL "configure")
             set(command "${CMAKE_COMMAND}" -S "${work}/source" -B "${work}/build" ${settings})
         else()
             set(command "${CMAKE_COMMAND}" --build "${work}/build" --target install)
@@ -88,6 +111,9 @@ _windows_dependency(libpng1.6 CMAKE_ARGS
 # context.
 _windows_dependency(glfw3 CMAKE_ARGS
     -DBUILD_SHARED_LIBS=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF)
+
+# The --grid reader's CSV parser: one C file, built as a static library only.
+_windows_dependency(libcsv AUTOTOOLS CONFIGURE_ARGS --disable-shared --enable-static)
 
 # The prefix lies under a find root, so the toolchain's search (inside the MinGW root only)
 # takes it as it is.

@@ -16,7 +16,7 @@ packages=(
   # reliability: fuzzing and memory checking
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
-  libmuparser-dev libcli11-dev libpng-dev libstb-dev python3
+  libmuparser-dev libcli11-dev libpng-dev libstb-dev libcsv-dev python3
   # host-check: reading Windows and ELF executables
   liblief-dev
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
@@ -26,7 +26,7 @@ packages=(
   git faketime
 )
 
-# The Windows build cross-builds Debian's source packages of muparser, libpng1.6 and glfw3
+# The Windows build cross-builds Debian's source packages of muparser, libpng1.6, glfw3 and libcsv
 # (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng MinGW's zlib.
 packages+=(dpkg-dev libz-mingw-w64-dev)
 
