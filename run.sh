@@ -8,7 +8,11 @@
 # --windows may come anywhere among the options. With no options it draws the default surface;
 # ./run.sh --help lists the options. The first run says what it sets up, one line a step, on
 # standard error (standard output may be the picture: -o -); a folder that is configured already
-# is only built, which rebuilds what changed.
+# is only built, which rebuilds what changed. The Linux build builds host-check too.
+#
+# tools/install-deps.sh runs only when it, or the set of installed packages, changed since it
+# last ran for this build folder: a stamp in the folder holds a hash of the set-up scripts and of
+# dpkg's status file, so that a warm run costs little more than the program's own time.
 set -euo pipefail
 here=$PWD
 repo=$(cd "$(dirname "$0")" && pwd)
@@ -43,8 +47,18 @@ quietly() {
   fi
 }
 
-step "checking the Debian packages (tools/install-deps.sh)"
-tools/install-deps.sh
+# What the package check depends on: the set-up scripts and the packages that dpkg has installed.
+set_up_state() {
+  cat tools/install-deps.sh tools/enable-deb-src.sh /var/lib/dpkg/status 2>/dev/null |
+    sha256sum | cut -d' ' -f1
+}
+stamp="$folder/install-deps.stamp"
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(set_up_state)" ]; then
+  step "checking the Debian packages (tools/install-deps.sh)"
+  tools/install-deps.sh
+  mkdir -p "$folder"
+  set_up_state >"$stamp"
+fi
 if ! $configured; then
   if [ "$preset" = win32 ]; then
     step "configuring $folder/ (once; cross-builds muParser and libpng for Windows)"
@@ -53,8 +67,11 @@ if ! $configured; then
   fi
   quietly cmake --preset "$preset"
 fi
-step "building the plug-in and surface-preview"
-quietly cmake --build --preset "$preset" --target surface-preview
+targets=(surface-preview)
+# host-check is a Linux program (the Windows build builds none to run).
+[ "$preset" = default ] && targets+=(host-check)
+step "building the plug-in, ${targets[*]}"
+quietly cmake --build --preset "$preset" --target "${targets[@]}"
 
 rm -f "$log"
 cd "$here"
