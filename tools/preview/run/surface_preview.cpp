@@ -17,6 +17,7 @@
 #include "tools/preview/run/exit_status.h"
 #include "tools/preview/run/plugin_session.h"
 #include "tools/preview/run/run_report.h"
+#include "tools/preview/run/utf8_arguments.h"
 #include "tools/preview/scene/drawn_surface.h"
 #include "tools/preview/scene/preview_scene.h"
 #include "tools/preview/window/preview_window.h"
@@ -47,6 +48,8 @@ bool drawPicture(const PreviewOptions &options, const SurfaceFunction &function,
 
 int main(int argc, char **argv) {
     const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    if (!argumentsAreUtf8(error)) return fail(kExitUsage, error);
     PreviewOptions options;
     const OptionsResult read = readPreviewOptions(
         argc, argv, options, surfaceFunctionHelp() + gridFileHelp() + exitStatusHelp());
@@ -56,7 +59,6 @@ int main(int argc, char **argv) {
     }
     if (read.outcome == OptionsOutcome::error) return fail(kExitUsage, read.text);
 
-    std::string error;
     SurfaceFunction function;
     if (!options.gridFile.empty()) {
         GridTable table;

@@ -10,11 +10,17 @@
 
 namespace {
 
-// stb_easy_font indexes its tables by the character, from the space to the tilde.
+// stb_easy_font indexes its tables by the character, from the space to the tilde. Text is UTF-8:
+// each character beyond those (all the bytes of its sequence) is one '?', and so is each byte
+// that is not part of a well-formed sequence.
 std::string printable(const std::string &text) {
-    std::string out = text;
-    for (char &c : out)
-        if (c < 32 || c > 126) c = '?';
+    std::string out;
+    for (size_t k = 0; k < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[k]);
+        const size_t length = utf8SequenceLength(text, k);
+        out += length == 1 && lead >= 32 && lead <= 126 ? static_cast<char>(lead) : '?';
+        k += length;
+    }
     return out;
 }
 
@@ -22,6 +28,33 @@ constexpr float kLineHeight = 9.0f;  // the glyphs' height, descenders included
 constexpr float kPadding = 2.0f;     // around the text, on its box
 
 }  // namespace
+
+size_t utf8SequenceLength(const std::string &text, size_t at) {
+    const auto unit = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = unit(at);
+    // The lead byte's length, and the range of the byte after it (RFC 3629: no overlong forms,
+    // no surrogates, nothing past U+10FFFF).
+    size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 1;
+    }
+    if (at + length > text.size()) return 1;
+    if (unit(at + 1) < low || unit(at + 1) > high) return 1;
+    for (size_t k = at + 2; k < at + length; ++k)
+        if (unit(k) < 0x80 || unit(k) > 0xBF) return 1;
+    return length;
+}
 
 float textWidth(const std::string &text, float scale) {
     std::string chars = printable(text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "hostsim/host_gl.h"
 #include "plot/surface_geometry.h"
@@ -84,10 +85,13 @@ void labelUnder(const std::string &text, const Box &letter, const Viewport &plot
 // the whole command).
 std::string fitted(const std::string &text, float width, float scale) {
     if (textWidth(text, scale) <= width) return text;
-    std::string cut = text;
-    while (!cut.empty() && textWidth(cut + "...", scale) > width)
-        cut.pop_back();
-    return cut + "...";
+    // Cut after whole characters, so that none is drawn as more than one '?'.
+    std::vector<size_t> ends;
+    for (size_t k = 0; k < text.size(); k += utf8SequenceLength(text, k))
+        ends.push_back(k);
+    while (!ends.empty() && textWidth(text.substr(0, ends.back()) + "...", scale) > width)
+        ends.pop_back();
+    return (ends.empty() ? std::string() : text.substr(0, ends.back())) + "...";
 }
 
 void rampColour(double t) {

@@ -579,10 +579,34 @@ def check_signals(program, folder, numbers):
         print("ok   %s during a long run removes %s" % (number.name, made[0]))
 
 
+def check_beyond_ascii(program, folder):
+    """Windows: names and expressions beyond ASCII reach the program as they were typed, in
+    -o, --grid, --plugin, --error-map and -f, and the files are made under those names."""
+    plugin = "plug-\u03c0.dll"
+    shutil.copy(os.path.join(os.path.dirname(program.path), "mydll.dll"),
+                os.path.join(folder, plugin))
+    with open(os.path.join(folder, "\u00fc-\u03c0.csv"), "w") as f:
+        f.write("0,1\n2,3\n")
+    expect("a table, a picture and a plug-in named beyond ASCII",
+           program.run(["--grid", "\u00fc-\u03c0.csv", "-o", "\u00e9-\u03c0.png", "--plugin",
+                        plugin] + SMALL, folder), 0,
+           summary("\u00e9-\u03c0.png", (64, 48), "grid \u00fc-\u03c0.csv", "0", "3",
+                   FITTED), "")
+    expect("an error map named beyond ASCII",
+           program.run(["-f", "x*y", "--error-map", "\u03c0-map.png", "-o", "\u20ac.png"] + SMALL,
+                       folder), 0, r"(?s).*", "")
+    expect_files("the files named beyond ASCII", folder, [plugin, "\u00fc-\u03c0.csv",
+                 "\u00e9-\u03c0.png", "\u03c0-map.png", "\u20ac.png"])
+    # The expression as typed, not as a code page would turn it (p for \u03c0).
+    expect("an expression beyond ASCII", program.run(["-f", "2*\u03c0"] + SMALL, folder), 2, "",
+           'surface-preview: --function "2\\*\u03c0": [^\n]*"\u03c0[^\n]*\n')
+
+
 def check_output(arguments):
     program = Program(arguments.program, arguments.runner)
     check_standard_output(program, fresh_folder(arguments.work, "standard-output"))
     if arguments.runner:
+        check_beyond_ascii(program, fresh_folder(arguments.work, "beyond-ascii"))
         folder = fresh_folder(arguments.work, "nul")
         expect("-o NUL", program.run(["-o", "NUL"] + SMALL, folder), 0,
                wrote("NUL"), "")
