@@ -25,8 +25,8 @@ std::string at(long long row, long long column) {
 std::string number(double value) {
     char text[32];
     for (int digits = 1;; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (digits == 17 || std::strtod(text, nullptr) == value) return text;
+        const int length = std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (length < 0 || digits == 17 || std::strtod(text, nullptr) == value) return text;
     }
 }
 
@@ -51,6 +51,15 @@ void *boundedCellBuffer(void *buffer, size_t size) {
     return std::realloc(buffer, size);
 }
 
+// Whether the tab at `k` stands between two cells' text, not beside padding or a delimiter.
+bool tabBetweenCells(const std::string &text, size_t k) {
+    const auto cellText = [](char d) {
+        return d != ' ' && d != '\t' && d != ',' && d != ';' && d != '\n' && d != '\r';
+    };
+    return text[k] == '\t' && k > 0 && k + 1 < text.size() && cellText(text[k - 1]) &&
+           cellText(text[k + 1]);
+}
+
 // The delimiter of the table, from its first line that is not blank: a tab that stands between
 // two cells, else a semicolon, else a comma. Tabs and spaces that pad cells around a comma or a
 // semicolon do not count. Returns 0 while the first line has not ended within `text` and `final`
@@ -61,16 +70,11 @@ unsigned char findDelimiter(const std::string &text, bool final) {
         const char c = text[k];
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
         if ((c == '\n' || c == '\r') && content) break;
-        if (c == ';') semicolon = true;
-        if (c == '\t' && k > 0 && k + 1 < text.size()) {
-            const char before = text[k - 1], after = text[k + 1];
-            const auto cellText = [](char d) {
-                return d != ' ' && d != '\t' && d != ',' && d != ';' && d != '\n' && d != '\r';
-            };
-            tab = tab || (cellText(before) && cellText(after));
-        }
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') content = true;
+        semicolon = semicolon || c == ';';
+        tab = tab || tabBetweenCells(text, k);
+        content = content || !blank;
         if (k + 1 == text.size() && !final) return 0;
     }
     if (text.empty() && !final) return 0;
@@ -95,7 +99,7 @@ class GridReader {
     bool feed(const char *bytes, size_t count);
     // After the last bytes: whether the whole is a table that can be drawn.
     bool finish();
-    const std::string &error() const { return error_; }
+    [[nodiscard]] const std::string &error() const { return error_; }
 
   private:
     static void onCell(void *data, size_t size, void *self) {
@@ -110,8 +114,12 @@ class GridReader {
     void cell(const char *data, size_t size);
     void rowEnd(int terminator);
     bool toNumber(std::string text, double &value) const;
+    bool withinLimits(long long column, long long skip);
+    void keep(const std::string &text, bool isNumber, double value, long long column);
     // Where the reading stands: the cell that libcsv is reading now.
-    std::string here() const { return at(cellsInRow_ > 0 ? recordLine_ : line_, cellsInRow_ + 1); }
+    [[nodiscard]] std::string here() const {
+        return at(cellsInRow_ > 0 ? recordLine_ : line_, cellsInRow_ + 1);
+    }
     void fail(const std::string &line) {
         if (error_.empty()) error_ = line;
     }
@@ -157,18 +165,27 @@ void GridReader::cell(const char *data, size_t size) {
         table_.coordinates = !isNumber;
         if (!isNumber) return;
     }
-    const long long skip = table_.coordinates ? 1 : 0;
+    if (withinLimits(column, table_.coordinates ? 1 : 0)) keep(text, isNumber, value, column);
+}
+
+// Whether the cell in `column` still lies within the largest table; otherwise the reading fails.
+bool GridReader::withinLimits(long long column, long long skip) {
     if (records_ == 0 && column - skip > kMaxSamples) {
         fail("row " + std::to_string(recordLine_) + " has more than " +
              std::to_string(kMaxSamples) + " columns of values; the limit is " +
              std::to_string(kMaxSamples) + " samples along x");
-        return;
+        return false;
     }
     if (column == 1 && records_ - skip >= kMaxSamples) {
         fail("row " + std::to_string(recordLine_) + ": more than " + std::to_string(kMaxSamples) +
              " rows of values; the limit is " + std::to_string(kMaxSamples) + " samples along y");
-        return;
+        return false;
     }
+    return true;
+}
+
+// Keeps the cell as a coordinate or a value, or fails when it cannot be one.
+void GridReader::keep(const std::string &text, bool isNumber, double value, long long column) {
     const bool xCoordinate = table_.coordinates && records_ == 0;
     const bool yCoordinate = table_.coordinates && column == 1;
     if (!isNumber) {
@@ -315,7 +332,7 @@ std::string limitError(const std::string &axis, int samples, int subdivisions) {
         return std::to_string(samples) + " " + what + " of values; the limit is " +
                std::to_string(kMaxSamples) + " samples along " + axis;
     const long long refined = static_cast<long long>(samples - 1) * subdivisions + 1;
-    if (refined <= kMaxRefinedPoints) return std::string();
+    if (refined <= kMaxRefinedPoints) return {};
     return std::to_string(samples) + " " + what + " of values with --subdivisions-" + axis + " " +
            std::to_string(subdivisions) + " give " + std::to_string(refined) +
            " refined points along " + axis + "; the limit is " + std::to_string(kMaxRefinedPoints) +
@@ -349,7 +366,7 @@ std::string rangeError(const char *axis, int count, double first, double last) {
                    " samples: the plug-in's sample points fall together, and the node tells "
                    "them apart by their " +
                    axis;
-    return std::string();
+    return {};
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ size_t utf8SequenceLength(const std::string &text, size_t at) {
 
 float textWidth(const std::string &text, float scale) {
     std::string chars = printable(text);
-    return scale * static_cast<float>(stb_easy_font_width(&chars[0]));
+    return scale * static_cast<float>(stb_easy_font_width(chars.data()));
 }
 
 float textHeight(float scale) {
@@ -70,7 +70,7 @@ void drawText(const std::string &text, float x, float y, float scale, TextColour
     std::string chars = printable(text);
     // About 270 bytes per character, as the font's notes say; 400 leaves room.
     std::vector<char> quads(400 * chars.size() + 64);
-    const int count = stb_easy_font_print(0.0f, 0.0f, &chars[0], nullptr, quads.data(),
+    const int count = stb_easy_font_print(0.0f, 0.0f, chars.data(), nullptr, quads.data(),
                                           static_cast<int>(quads.size()));
 
     const float pad = kPadding * scale;
@@ -85,7 +85,7 @@ void drawText(const std::string &text, float x, float y, float scale, TextColour
     glColor3f(colour.red, colour.green, colour.blue);
     glBegin(GL_QUADS);
     for (int i = 0; i < count * 4; ++i) {
-        const float *vertex = reinterpret_cast<const float *>(&quads[static_cast<size_t>(i) * 16]);
+        const auto *vertex = reinterpret_cast<const float *>(&quads[static_cast<size_t>(i) * 16]);
         glVertex2f(x + scale * vertex[0], y + scale * vertex[1]);
     }
     glEnd();
