@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "tools/preview/accuracy/error_map.h"
+#include "tools/preview/output/number_text.h"
 #include "tools/preview/output/output_file.h"
 #include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
-#include "tools/preview/run/run_report.h"
 
 namespace {
 
@@ -32,6 +32,11 @@ bool isOption(const char *argument, const char *option, bool &withValue) {
 
 std::vector<std::string> accuracyLines(const AccuracyReport &r) {
     if (!r.measured) return {"accuracy: not measured, the library's refinement refused the grid"};
+    if (r.compared == 0)
+        return {
+            "accuracy: nothing to compare: f(x, y) or its spline is not a finite number at "
+            "every one of the " +
+            counts(r.columns, r.rows) + " refined points"};
     std::string line = "accuracy of the " + counts(r.columns, r.rows) +
                        " refined points: largest error " + number(r.largest) +
                        " at x = " + shortNumber(r.largestX, 6) +
@@ -42,9 +47,11 @@ std::vector<std::string> accuracyLines(const AccuracyReport &r) {
     if (range > 0.0) line += "; " + number(r.largest / range) + " of the samples' range";
     if (r.nonFinite > 0)
         line += "; " + std::to_string(r.nonFinite) + " points not finite, left out";
+    if (!r.finiteSamples) return {line, "overshoot: not measured, no sample is a finite number"};
+    const RangeText samples = rangeText(r.sampleMinimum, r.sampleMaximum, 3);
     return {line, "overshoot: " + number(r.overshootAbove) + " above the samples' largest value " +
-                      number(r.sampleMaximum) + ", " + number(r.overshootBelow) +
-                      " below their smallest " + number(r.sampleMinimum)};
+                      samples.high + ", " + number(r.overshootBelow) + " below their smallest " +
+                      samples.low};
 }
 
 std::string toleranceLine(const ToleranceSearch &s, double tolerance, int argc,
@@ -87,8 +94,9 @@ std::string toleranceLine(const ToleranceSearch &s, double tolerance, int argc,
 
 bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
                     const SurfaceFunction &function, int argc, const char *const *argv,
-                    std::FILE *stream, PendingFile &errorMap, std::string &error) {
+                    std::FILE *stream, PendingFile &errorMap, bool &compared, std::string &error) {
     const AccuracyReport report = measureAccuracy(options, surface, function);
+    compared = report.compared > 0;
     std::vector<std::string> lines;
     if (options.accuracy) lines = accuracyLines(report);
     if (options.tolerance > 0.0)
@@ -96,7 +104,7 @@ bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
                                       options.tolerance, argc, argv));
     for (const std::string &line : lines)
         std::fprintf(stream, "surface-preview: %s\n", line.c_str());
-    if (options.errorMap.empty() || !report.measured) return true;
+    if (options.errorMap.empty() || !compared) return true;
 
     const Picture map =
         errorMapPicture(report, "|spline - f| for z = " + options.function + ", " +
@@ -105,8 +113,9 @@ bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
     double smallest = report.largest;
     for (double e : report.errors)
         if (e < smallest) smallest = e;  // false for the NaN of a point left out
+    const RangeText errors = rangeText(smallest, report.largest, 3);
     std::fprintf(stream, "surface-preview: wrote %s: %s, the error map, |error| %s to %s\n",
                  outputName(errorMap).c_str(), counts(map.width, map.height).c_str(),
-                 number(smallest).c_str(), number(report.largest).c_str());
+                 errors.low.c_str(), errors.high.c_str());
     return true;
 }

@@ -22,7 +22,8 @@ std::string toleranceLine(const ToleranceSearch &search, double tolerance, int a
 
 // Measures the refined grid that the plug-in drew (`surface`, the scene's), prints the lines to
 // `stream` (each after "surface-preview: ") and writes the error map into `errorMap` when the
-// options ask for one. Returns false with `error` set when the map cannot be written.
+// options ask for one. `compared` tells whether any refined point could be compared; when none
+// could, the map is not written. Returns false with `error` set when the map cannot be written.
 bool reportAccuracy(const PreviewOptions &options, const DrawnSurface &surface,
                     const SurfaceFunction &function, int argc, const char *const *argv,
-                    std::FILE *stream, PendingFile &errorMap, std::string &error);
+                    std::FILE *stream, PendingFile &errorMap, bool &compared, std::string &error);

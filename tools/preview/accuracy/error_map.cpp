@@ -9,7 +9,7 @@
 
 #include <stb_easy_font.h>
 
-#include "tools/preview/run/run_report.h"
+#include "tools/preview/output/number_text.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ Picture errorMapPicture(const AccuracyReport &report, const std::string &caption
     for (int row = 0; row < barHeight; ++row)
         fill(p, barLeft, barTop + row, kBarWidth, 1,
              heat(1.0 - static_cast<double>(row) / std::max(1, barHeight - 1)));
-    text(p, any ? shortNumber(high) : "no error", barLeft, barTop - 11);
-    if (any) text(p, shortNumber(low), barLeft, barTop + barHeight + 3);
+    const RangeText ends = rangeText(low, high);
+    text(p, any ? ends.high : "no error", barLeft, barTop - 11);
+    if (any) text(p, ends.low, barLeft, barTop + barHeight + 3);
     return p;
 }

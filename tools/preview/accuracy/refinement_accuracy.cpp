@@ -22,20 +22,12 @@ AccuracyReport measureAccuracy(const PreviewOptions &options, const DrawnSurface
     report.points = static_cast<long>(surface.rows) * surface.columns;
     report.errors.assign(static_cast<size_t>(report.points), std::nan(""));
 
-    // The samples reappear unchanged at the knots, every subdivision-th row and column.
-    const int rowStep = surface.refined ? options.subdivisionsY : 1;
-    const int columnStep = surface.refined ? options.subdivisionsX : 1;
-    bool anySample = false;
-    for (int i = 0; i < surface.rows; i += rowStep)
-        for (int j = 0; j < surface.columns; j += columnStep) {
-            const double sample =
-                surface.values[static_cast<size_t>(i) * static_cast<size_t>(surface.columns) +
-                               static_cast<size_t>(j)];
-            if (!std::isfinite(sample)) continue;
-            report.sampleMinimum = anySample ? std::min(report.sampleMinimum, sample) : sample;
-            report.sampleMaximum = anySample ? std::max(report.sampleMaximum, sample) : sample;
-            anySample = true;
-        }
+    // The samples' range, of the finite ones: the refined values at the knots are the samples
+    // only where refining spread no NaN over them.
+    const bool anySample = surface.nonFiniteSamples < surface.samples;
+    report.sampleMinimum = surface.sampleLow;
+    report.sampleMaximum = surface.sampleHigh;
+    report.finiteSamples = anySample;
 
     double sumOfSquares = 0.0;
     long finite = 0;
@@ -71,6 +63,7 @@ AccuracyReport measureAccuracy(const PreviewOptions &options, const DrawnSurface
             }
         }
     }
+    report.compared = finite;
     report.rms = finite > 0 ? std::sqrt(sumOfSquares / static_cast<double>(finite)) : 0.0;
     return report;
 }

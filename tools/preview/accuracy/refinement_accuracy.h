@@ -13,11 +13,13 @@ struct AccuracyReport {
     int rows = 0, columns = 0;  // of the refined grid
     long points = 0;
     long nonFinite = 0;    // points where the function or the spline is not a finite number
+    long compared = 0;     // the others: the figures below are of them alone (0: none)
     double largest = 0.0;  // the largest absolute error, and where it lies
     int largestRow = 0, largestColumn = 0;
     double largestX = 0.0, largestY = 0.0;
     double rms = 0.0;  // root mean square of the errors at the finite points
     double sampleMinimum = 0.0, sampleMaximum = 0.0;  // of the finite samples
+    bool finiteSamples = false;                       // whether there are any
     // How far the refined values reach beyond the samples' range: 0 when they stay inside it.
     double overshootAbove = 0.0, overshootBelow = 0.0;
     std::vector<double> errors;  // |spline - function| at each refined point, row by row

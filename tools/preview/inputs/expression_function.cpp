@@ -19,6 +19,22 @@ struct Expression {
 
 // muparser's message, reworded: lower case, without its own (0-based) position, which the
 // caller gives counted from 1.
+bool startsName(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// What muparser cannot take as a token: a name that is neither x, y, pi nor a function, or
+// a character that no token begins with. Its token is the rest of the text from there.
+std::string unassignable(const std::string &token) {
+    if (token.empty()) return "unexpected end";
+    if (!startsName(token[0])) return "unexpected character \"" + token.substr(0, 1) + "\"";
+    std::string::size_type end = 1;
+    while (end < token.size() &&
+           (startsName(token[end]) || std::isdigit(static_cast<unsigned char>(token[end]))))
+        ++end;
+    return "unknown function or variable \"" + token.substr(0, end) + "\"";
+}
+
 std::string mistake(const mu::Parser::exception_type &error, const std::string &text) {
     std::string message = error.GetMsg();
     const std::string::size_type at = message.find(" at position");
@@ -29,6 +45,7 @@ std::string mistake(const mu::Parser::exception_type &error, const std::string &
         message.pop_back();
     if (!message.empty())
         message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    if (error.GetCode() == mu::ecUNASSIGNABLE_TOKEN) message = unassignable(error.GetToken());
     const int position = error.GetPos();
     if (position >= static_cast<int>(text.size()))
         message += " at the end";

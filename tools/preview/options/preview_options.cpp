@@ -12,6 +12,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/preview/output/number_text.h"
+
 namespace {
 
 // A mistake in the command line; its text is the one line shown to the user.
@@ -79,6 +81,10 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
     }
     if (app.count(prefix + "min") > 0) minimum = readNumber(prefix + "min", texts.minimum);
     if (app.count(prefix + "max") > 0) maximum = readNumber(prefix + "max", texts.maximum);
+    // Every sample would lie at the one point: the plug-in would draw a line, not a surface.
+    if (minimum == maximum)
+        throw OptionError(std::string("the ") + axis + " range from " + shortNumber(minimum, 17) +
+                          " to " + shortNumber(maximum, 17) + " is empty: its ends must differ");
     const std::string samplesName = std::string("--samples-") + axis;
     const std::string subdivisionsName = std::string("--subdivisions-") + axis;
     const bool samplesGiven = app.count(samplesName) > 0;

@@ -12,6 +12,7 @@ constexpr int kExitNothingDrawn = 3;
 
 inline std::string exitStatusHelp() {
     return "\nExit status: 0 when the picture is written; 3 when it is written but the plug-in "
-           "drew no surface\n(a warning says why); 2 for a mistake in the options or the "
-           "expression; 1 for any other failure.\n";
+           "drew no surface\n(a warning says why) or the accuracy found no point to compare; 2 "
+           "for a mistake in the\noptions, the expression or the grid file; 1 for any other "
+           "failure.\n";
 }

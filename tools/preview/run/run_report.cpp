@@ -16,13 +16,6 @@ std::string where(double x, double y) {
 
 }  // namespace
 
-std::string shortNumber(double value, int digits) {
-    if (std::isnan(value)) return "nan";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
-
 bool drawsNoSurface(const DrawnSurface &surface) {
     return surface.refinementRefused || surface.drawnCells == 0;
 }
@@ -31,9 +24,9 @@ std::string summaryLine(const PreviewOptions &o, const std::string &outputName,
                         const DrawnSurface &surface, double zScale, double seconds) {
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
+    const RangeText ends = rangeText(surface.low, surface.high);
     const std::string values = drawsNoSurface(surface) ? std::string("no surface drawn")
-                                                       : "values " + shortNumber(surface.low) +
-                                                             " to " + shortNumber(surface.high);
+                                                       : "values " + ends.low + " to " + ends.high;
     return "wrote " + outputName + ": " + std::to_string(o.width) + " x " +
            std::to_string(o.height) + ", z = " + o.function + ", " + values + ", z-scale " +
            shortNumber(zScale) + (o.zScale == 0.0 ? " (fitted)" : "") + ", " + time;
@@ -46,11 +39,18 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
         std::string line = "f(x, y) is not a finite number at " + count(s.nonFiniteSamples) +
                            " of " + count(s.samples) + " samples, the first at " +
                            where(s.firstX, s.firstY) + " (" + shortNumber(s.firstValue) + ")";
-        if (s.refined && !s.refinementRefused)
+        if (s.refined && !s.refinementRefused) {
             line += s.unplaceable == points
                         ? "; refining the grid spreads that to all its " + count(points) + " points"
                         : "; refining the grid spreads that to " + count(s.unplaceable) +
                               " of its " + count(points) + " points";
+            // Unrefined, only the cells beside a sample that is not finite are left out: said
+            // when that draws more of the plot than the refined grid does.
+            const long refinedPerCell = static_cast<long>(o.subdivisionsX) * o.subdivisionsY;
+            if (s.drawnCells < s.placeableSampleCells * refinedPerCell)
+                line += " (--subdivisions-x 1 --subdivisions-y 1 draws the " +
+                        count(s.placeableSampleCells) + " cells whose samples are finite)";
+        }
         lines.push_back(line);
     }
     long beyond = 0;  // finite, but not in a float
@@ -80,7 +80,8 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
                 "there and a NaN is never replaced, so the whole surface has one colour");
         else if (oneColour(s))
             lines.push_back("the renderer's colour scale runs from " +
-                            shortNumber(s.colourMinimum) + " to " + shortNumber(s.colourMaximum) +
+                            rangeText(s.colourMinimum, s.colourMaximum).low + " to " +
+                            rangeText(s.colourMinimum, s.colourMaximum).high +
                             ", so the whole surface has one colour");
     }
     return lines;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/preview/options/preview_options.h"
+#include "tools/preview/output/number_text.h"
 #include "tools/preview/scene/drawn_surface.h"
 
 // Whether the plug-in draws no surface at all: its refinement refused, or no cell that OpenGL can
@@ -26,6 +27,3 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &options,
 // along y: `depthPerValue` is how far its frame on this GL moves a point along the frame's depth
 // per unit of value (the scene's: 0 in exact arithmetic). Empty otherwise.
 std::string leanWarning(const DrawnSurface &surface, double depthPerValue);
-
-// A number as the report and the legend show it: up to `digits` significant digits.
-std::string shortNumber(double value, int digits = 4);

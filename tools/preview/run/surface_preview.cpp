@@ -100,8 +100,10 @@ int main(int argc, char **argv) {
         report, "surface-preview: %s\n",
         summaryLine(options, outputName(output), scene.drawnSurface, scene.zScale, seconds.count())
             .c_str());
+    bool compared = true;
     if ((options.accuracy || !options.errorMap.empty()) &&
-        !reportAccuracy(options, scene.drawnSurface, function, argc, argv, report, errorMap, error))
+        !reportAccuracy(options, scene.drawnSurface, function, argc, argv, report, errorMap,
+                        compared, error))
         return fail(kExitFailure, error);
-    return drawsNoSurface(scene.drawnSurface) ? kExitNothingDrawn : kExitSuccess;
+    return drawsNoSurface(scene.drawnSurface) || !compared ? kExitNothingDrawn : kExitSuccess;
 }

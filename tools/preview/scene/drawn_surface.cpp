@@ -22,7 +22,12 @@ double **sampleGrid(const PreviewOptions &o, const SurfaceFunction &f, DrawnSurf
             const double x = o.xMin + (j / columnSteps) * (o.xMax - o.xMin);
             const double value = f(x, y);
             grid[i][j] = value;
-            if (std::isfinite(value)) continue;
+            if (std::isfinite(value)) {
+                const bool firstFinite = surface.nonFiniteSamples == i * columns + j;
+                surface.sampleLow = firstFinite ? value : std::fmin(surface.sampleLow, value);
+                surface.sampleHigh = firstFinite ? value : std::fmax(surface.sampleHigh, value);
+                continue;
+            }
             if (surface.nonFiniteSamples++ == 0) {
                 surface.firstRow = i;
                 surface.firstColumn = j;
@@ -33,6 +38,11 @@ double **sampleGrid(const PreviewOptions &o, const SurfaceFunction &f, DrawnSurf
         }
     }
     surface.samples = static_cast<long>(rows) * columns;
+    for (int i = 0; i + 1 < rows; ++i)
+        for (int j = 0; j + 1 < columns; ++j)
+            surface.placeableSampleCells += placeable(grid[i][j]) && placeable(grid[i][j + 1]) &&
+                                            placeable(grid[i + 1][j]) &&
+                                            placeable(grid[i + 1][j + 1]);
     return grid;
 }
 

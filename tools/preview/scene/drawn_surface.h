@@ -15,6 +15,8 @@ struct DrawnSurface {
     long nonFiniteSamples = 0;
     int firstRow = -1, firstColumn = -1;
     double firstX = 0, firstY = 0, firstValue = 0;
+    double sampleLow = 0.0, sampleHigh = 0.0;  // of the finite samples; 0 when there are none
+    long placeableSampleCells = 0;  // cells of the samples whose corners OpenGL can place
 
     bool refined = false;            // a subdivision count above 1: the refined grid is drawn
     bool refinementRefused = false;  // refineGrid gave no grid: the plug-in draws nothing

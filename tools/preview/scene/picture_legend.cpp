@@ -7,7 +7,7 @@
 
 #include "hostsim/host_gl.h"
 #include "plot/surface_geometry.h"
-#include "tools/preview/run/run_report.h"
+#include "tools/preview/output/number_text.h"
 #include "tools/preview/scene/overlay_text.h"
 
 namespace {
@@ -26,10 +26,10 @@ struct Layout {
 };
 
 std::string minimumText(const LegendContent &c) {
-    return c.colourScale ? shortNumber(c.minimum) : std::string();
+    return c.colourScale ? rangeText(c.minimum, c.maximum).low : std::string();
 }
 std::string maximumText(const LegendContent &c) {
-    return c.colourScale ? shortNumber(c.maximum) : c.note;
+    return c.colourScale ? rangeText(c.minimum, c.maximum).high : c.note;
 }
 
 Layout layoutOf(const LegendContent &c, int width, int height) {
@@ -124,7 +124,8 @@ void drawColourBar(const LegendContent &c, const Layout &l, int width, int heigh
 }
 
 std::string range(char axis, double from, double to) {
-    return std::string(1, axis) + " " + shortNumber(from, 6) + " to " + shortNumber(to, 6);
+    const RangeText ends = rangeText(from, to, 6);
+    return std::string(1, axis) + " " + ends.low + " to " + ends.high;
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ def check_errors(arguments):
         ("expression", program, ["-f", "sin(3*x"], 2,
          r'--function "sin\(3\*x": missing parenthesis at the end'),
         ("expression", program, ["--function", "x+z"], 2,
-         r'--function "x\+z": unexpected token "z" at character 3'),
+         r'--function "x\+z": unknown function or variable "z" at character 3'),
     ]
 
     old = b"the picture from before"
@@ -667,7 +667,8 @@ CASES = [
       r"beyond \+-3\.4e38, the float range in which OpenGL places vertices"], "plate"),
     ("a pole: the refinement spreads it over the grid", ["-f", "1/x"], 3, None,
      [r"f\(x, y\) is not a finite number at 25 of 625 samples, the first at x = 0, y = -3 "
-      r"\(inf\); refining the grid spreads that to 9312 of its 9409 points",
+      r"\(inf\); refining the grid spreads that to 9312 of its 9409 points \(--subdivisions-x 1 "
+      r"--subdivisions-y 1 draws the 528 cells whose samples are finite\)",
       "the plug-in drew no surface: every cell of the refined grid has a corner that is not a "
       "finite number"], "plate"),
     ("the first sample not a number: the cells beside them left out, one colour",

@@ -132,6 +132,8 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
         {{"--x-min"}, "--x-min needs a value (see --help)"},
         {{"--x-range"}, "--x-range needs a value (see --help)"},
         {{"--x-range", "1"}, "--x-range: \"1\" is not MIN,MAX"},
+        {{"--x-range", "1,1"}, "the x range from 1 to 1 is empty: its ends must differ"},
+        {{"--y-min", "3"}, "the y range from 3 to 3 is empty: its ends must differ"},
         {{"--y-range", "1,z"}, "--y-range: \"z\" is not a number"},
         {{"--x-range", "1,2", "--x-max", "3"},
          "--x-max cannot be used together with --x-range (see --help)"},

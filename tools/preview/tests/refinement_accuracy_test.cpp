@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tools/preview/accuracy/accuracy_report.h"
 #include "tools/preview/accuracy/error_map.h"
 
 namespace {
@@ -81,6 +82,23 @@ TEST(RefinementAccuracy, PointsThatAreNotFiniteAreLeftOut) {
     // column pass makes from the input's last column alone.
     EXPECT_EQ(r.nonFinite, r.points - r.rows);
     EXPECT_EQ(r.largestColumn, r.columns - 1);
+}
+
+// The hemisphere's samples are finite only at the middle; refining spreads the others' NaNs over
+// every refined point. Nothing is compared, and no figure is made up.
+TEST(RefinementAccuracy, NothingToCompareSaysSo) {
+    const AccuracyReport r = measureAccuracy(
+        small(5, 4), [](double x, double y) { return std::sqrt(1.0 - x * x - y * y); });
+    EXPECT_TRUE(r.measured);
+    EXPECT_EQ(r.compared, 0);
+    EXPECT_EQ(r.nonFinite, r.points);
+    EXPECT_TRUE(r.finiteSamples);
+    EXPECT_EQ(r.sampleMinimum, 1.0);
+    EXPECT_EQ(r.sampleMaximum, 1.0);
+    EXPECT_EQ(accuracyLines(r),
+              std::vector<std::string>{"accuracy: nothing to compare: f(x, y) or its spline is "
+                                       "not a finite number at every one of the 17 x 17 refined "
+                                       "points"});
 }
 
 TEST(ToleranceSearch, FindsTheFewestSamplesBelowTheTolerance) {

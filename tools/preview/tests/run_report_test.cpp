@@ -1,5 +1,5 @@
-// What the preview tells about the plug-in's drawing of values that are not finite, found with
-// the library's refinement, and the command line that a picture carries.
+// What the preview tells about a run: the plug-in's drawing of values that are not finite, found
+// with the library's refinement, and the line of a written picture.
 #include "tools/preview/run/run_report.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/preview/output/shell_quoting.h"
 #include "tools/preview/scene/drawn_surface.h"
 #include "tools/preview/scene/picture_legend.h"
 
@@ -81,34 +80,23 @@ TEST(SurfaceWarnings, ARefinedNaNLeavesNoSurface) {
     EXPECT_EQ(legendContent(o, s).note, "no surface");
     const std::vector<std::string> warnings = surfaceWarnings(o, s);
     ASSERT_EQ(warnings.size(), 2u);
+    // Unrefined, the 12 cells away from the NaN are drawn: the warning names the options.
+    EXPECT_EQ(warnings[0],
+              "f(x, y) is not a finite number at 1 of 25 samples, the first at x = 0, y = 0 (nan); "
+              "refining the grid spreads that to 32 of its 45 points (--subdivisions-x 1 "
+              "--subdivisions-y 1 draws the 12 cells whose samples are finite)");
     EXPECT_EQ(warnings[1],
               "the plug-in drew no surface: every cell of the refined grid has a corner that is "
               "not a finite number");
 }
 
-TEST(LegendContent, AFlatSurfaceHasTheMiddleColourAndTheRangesTheirEnds) {
-    PreviewOptions o = grid(1, 1);
-    o.function = "1 + 1e-6*x";
-    const DrawnSurface s = findDrawnSurface(o, [](double x, double) { return 1 + 1e-6 * x; });
-    const LegendContent c = legendContent(o, s);
-    EXPECT_TRUE(c.colourScale && c.flat);
-    EXPECT_EQ(c.caption, "z = 1 + 1e-6*x");
-    EXPECT_EQ(c.xRange, "x -2 to 2");
-    EXPECT_EQ(shortNumber(c.minimum), "1");
-}
-
-TEST(ShellCommandLine, QuotesWhatAShellWouldTakeApart) {
-    const char *argv[] = {"/some/where/surface-preview",
-                          "-f",
-                          "x^2-y^2",
-                          "--x-range",
-                          "-3,3",
-                          "-o",
-                          "my picture.png",
-                          "",
-                          "it's"};
-    EXPECT_EQ(shellCommandLine(9, argv),
-              "surface-preview -f 'x^2-y^2' --x-range -3,3 -o 'my picture.png' '' 'it'\\''s'");
+TEST(SummaryLine, TheValuesEndsReadApartHoweverNarrowTheirRange) {
+    const PreviewOptions o = grid(1, 1);
+    const DrawnSurface s =
+        findDrawnSurface(o, [](double x, double) { return 1e9 + 1e-6 * (x + 2.0); });
+    EXPECT_EQ(summaryLine(o, "out.png", s, 1.0, 0.25),
+              "wrote out.png: 800 x 600, z = peaks, values 1000000000 to 1000000000.000004, "
+              "z-scale 1 (fitted), 0.25 s");
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ TEST(CompileSurfaceFunction, SaysWhereAnExpressionGoesWrong) {
         const char *error;
     } cases[] = {
         {"sin(3*x", "--function \"sin(3*x\": missing parenthesis at the end"},
-        {"x+z", "--function \"x+z\": unexpected token \"z\" at character 3"},
+        {"x+z", "--function \"x+z\": unknown function or variable \"z\" at character 3"},
+        {"foo_2(x) + 1",
+         "--function \"foo_2(x) + 1\": unknown function or variable \"foo_2\" at character 1"},
+        {"x $ y", "--function \"x $ y\": unexpected character \"$\" at character 3"},
         {"x**2", "--function \"x**2\": unexpected operator \"*\" at character 3"},
         {"(x+y))", "--function \"(x+y))\": unexpected parenthesis \")\" at character 6"},
         {"3x", "--function \"3x\": unexpected variable \"x\" at character 2"},
