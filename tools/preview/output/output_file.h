@@ -43,6 +43,11 @@ bool commitPendingFile(PendingFile &pending, std::string &error);
 // to a file that is committed or discarded already.
 void discardPendingFile(PendingFile &pending);
 
+// Whether the outputs `a` and `b` name the same file however they are spelt ("-" is standard
+// output): the same existing file, or the same name in the same folder for one that does not
+// exist yet (names compared as the platform's file system compares them).
+bool sameOutputFile(const std::string &a, const std::string &b);
+
 // How the messages name the output.
 inline std::string outputName(const PendingFile &pending) {
     return pending.kind == OutputKind::standardOutput ? "standard output" : pending.path;

@@ -86,7 +86,41 @@ void releaseSignalSlot(PendingFile &pending) {
     pending.signalSlot = -1;
 }
 
+// The device and inode of the file `path` names ("-": standard output's), or false.
+bool fileIdentity(const std::string &path, struct stat &status) {
+    return path == "-" ? fstat(STDOUT_FILENO, &status) == 0 : stat(path.c_str(), &status) == 0;
+}
+
+bool sameIdentity(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder part of `path` ("." for a bare name) and its last name.
+void splitPath(const std::string &path, std::string &folder, std::string &name) {
+    const std::string::size_type slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+bool sameOutputFile(const std::string &a, const std::string &b) {
+    if (a == "-" && b == "-") return true;
+    struct stat first, second;
+    const bool firstExists = fileIdentity(a, first), secondExists = fileIdentity(b, second);
+    // A device named as such (/dev/null) takes both pictures as they come.
+    if (firstExists && secondExists)
+        return sameIdentity(first, second) && !(S_ISCHR(first.st_mode) && a != "-" && b != "-");
+    if (firstExists || secondExists || a == "-" || b == "-") return false;
+    // Neither exists yet: the same name in the same folder becomes one file.
+    std::string folderA, nameA, folderB, nameB;
+    splitPath(a, folderA, nameA);
+    splitPath(b, folderB, nameB);
+    return nameA == nameB && stat(folderA.c_str(), &first) == 0 &&
+           stat(folderB.c_str(), &second) == 0 && sameIdentity(first, second);
+}
 
 bool isFolder(const std::string &path) {
     struct stat status;

@@ -67,7 +67,62 @@ int copyBuffered(std::FILE *buffer, std::FILE *to) {
     return std::fflush(to) == 0 ? 0 : errno;
 }
 
+// Whether `path` names a device such as NUL rather than a file on a disk.
+bool isDevice(const std::string &path) {
+    const HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool device = GetFileType(handle) != FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return device;
+}
+
+// The volume and file index of the file or folder `path` names ("-": standard output's), or
+// false.
+bool fileIdentity(const std::string &path, BY_HANDLE_FILE_INFORMATION &information) {
+    if (path == "-")
+        return GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &information) != 0;
+    const HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // folders too
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    return known;
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The folder part of `path` ("." for a bare name; a drive's own folder as "C:") and its last
+// name.
+void splitPath(const std::string &path, std::string &folder, std::string &name) {
+    const std::string::size_type slash = path.find_last_of("/\\:");
+    folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+bool sameOutputFile(const std::string &a, const std::string &b) {
+    if (a == "-" && b == "-") return true;
+    // A device (NUL) takes both pictures as they come.
+    if (a != "-" && b != "-" && isDevice(a) && isDevice(b)) return false;
+    BY_HANDLE_FILE_INFORMATION first, second;
+    const bool firstExists = fileIdentity(a, first), secondExists = fileIdentity(b, second);
+    if (firstExists && secondExists) return sameIdentity(first, second);
+    if (firstExists || secondExists || a == "-" || b == "-") return false;
+    // Neither exists yet: the same name in the same folder becomes one file, and the file
+    // system takes names without regard to case.
+    std::string folderA, nameA, folderB, nameB;
+    splitPath(a, folderA, nameA);
+    splitPath(b, folderB, nameB);
+    return lstrcmpiA(nameA.c_str(), nameB.c_str()) == 0 && fileIdentity(folderA, first) &&
+           fileIdentity(folderB, second) && sameIdentity(first, second);
+}
 
 bool isFolder(const std::string &path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -108,13 +163,7 @@ bool writtenInPlace(const std::string &path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return true;
-    const HANDLE handle =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const bool device = GetFileType(handle) != FILE_TYPE_DISK;
-    CloseHandle(handle);
-    return device;
+    return isDevice(path);
 }
 
 bool openTemporary(const std::string &path, PendingFile &pending, std::string &error) {

@@ -58,6 +58,10 @@ int main(int argc, char **argv) {
         return kExitSuccess;
     }
     if (read.outcome == OptionsOutcome::error) return fail(kExitUsage, read.text);
+    if (!options.errorMap.empty() && sameOutputFile(options.output, options.errorMap))
+        return fail(kExitUsage, "--output \"" + options.output + "\" and --error-map \"" +
+                                    options.errorMap +
+                                    "\" are one file: give the error map a name of its own");
 
     SurfaceFunction function;
     if (!options.gridFile.empty()) {
@@ -95,7 +99,7 @@ int main(int argc, char **argv) {
     if (!writePictureFile(output, picture, commandLine, error)) return fail(kExitFailure, error);
     // Standard output may carry the picture itself (-o -): the line then goes to standard error.
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    std::FILE *report = reportStream(output);
+    std::FILE *report = reportStream(output) == stderr ? stderr : reportStream(errorMap);
     std::fprintf(
         report, "surface-preview: %s\n",
         summaryLine(options, outputName(output), scene.drawnSurface, scene.zScale, seconds.count())

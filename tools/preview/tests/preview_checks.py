@@ -185,7 +185,17 @@ def check_errors(arguments):
          r"module correctly because some velquin functions could not be bound; "
          r"Unsuccessful Bindings: frac, drawcube"),
     ]
+    # An existing file and a new one, each named two ways.
+    for picture, error_map in [("keep.png", "folder/../keep.png"), ("./new.png", "new.png")]:
+        cases.append(("the picture and the error map are one file", program,
+                      ["-o", picture, "--error-map", error_map], 2,
+                      r'--output "%s" and --error-map "%s" are one file: give the error map a '
+                      r"name of its own" % (re.escape(picture), re.escape(error_map))))
     if arguments.runner:  # the Windows build, a 32-bit process
+        cases.append(("the picture and the error map are one file", program,
+                      ["-o", "keep.png", "--error-map", "KEEP.PNG"], 2,
+                      r'--output "keep\.png" and --error-map "KEEP\.PNG" are one file: give the '
+                      r"error map a name of its own"))
         cases.append(("picture too large", program, ["--size", "5000x5000"], 2,
                       r"a picture of 5000 x 5000 has 25000000 pixels; the Windows build draws at "
                       r"most 16777216 \(4096 x 4096 or 8192 x 2048\), as a 32-bit process has no "
