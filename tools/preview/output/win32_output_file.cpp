@@ -1,5 +1,6 @@
 // The pending output file on Windows: a new file beside the output, moved over it at the end;
-// Ctrl-C, Ctrl-Break and closing the console remove it before the program ends.
+// Ctrl-C, Ctrl-Break and closing the console remove it and end the program with
+// STATUS_CONTROL_C_EXIT.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -26,7 +27,9 @@ volatile LONG slotInUse[kSlots] = {};
 BOOL WINAPI removeTemporaryOnControl(DWORD) {
     for (int slot = 0; slot < kSlots; ++slot)
         if (slotInUse[slot] != 0) DeleteFileA(temporaryToRemove[slot]);
-    return FALSE;  // the next handler, the system's, ends the program
+    // Ends the program as the system's handler does, with the status that tells an interrupted
+    // run; Wine's own handler ends it with 0, as if it had succeeded.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void installControlHandler() {
@@ -134,6 +137,7 @@ bool isFolder(const std::string &path) {
 // the program or by its end.
 bool openBuffered(OutputKind kind, const std::string &path, PendingFile &pending,
                   std::string &error) {
+    installControlHandler();  // nothing to remove, but an interrupted run still says so
     char folder[MAX_PATH] = "";
     char name[MAX_PATH] = "";
     if (GetTempPathA(MAX_PATH, folder) == 0 || GetTempFileNameA(folder, "spv", 0, name) == 0) {

@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "window"))
 from x_session import (Program, SAFETY_NET, fail, read_xwd, stop,  # noqa: E402
                        window_test_setup, xdotool)
-from preview_checks import png_texts, read_png  # noqa: E402
+from png_reader import png_texts, read_png  # noqa: E402
 
 WIDTH, HEIGHT = 240, 180
 TIME_ROWS = 16  # the bottom rows that hold the time (preview_window.cpp: text 9 high, 4 up)
@@ -156,7 +156,7 @@ def main():
         if program.next_line() != "saved: saved.png":
             fail("the key s printed %r, not 'saved: saved.png'" % program.printed[-1])
         saved = picture_rows("saved.png")
-        line = png_texts("saved.png")[0].get("Command line", "")
+        line = png_texts("saved.png").get("Command line", "")
         words = shlex.split(line)
         if not words or words[0] != "surface-preview" or "--output=saved.png" not in words:
             fail("saved.png's command line is %r" % line)
