@@ -1,12 +1,12 @@
 // Surface functions through muparser: a built-in name, or an expression in x and y in
 // which the built-in functions can be called, e.g. "peaks(x, y) + 0.1 * x".
+#include "tools/preview/inputs/expression_function.h"
+
 #include <cctype>
 #include <cmath>
 #include <memory>
 
 #include <muParser.h>
-
-#include "tools/preview/inputs/surface_function.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The function that the preview hands the plug-in as its node: f(x, y), either one of the built-in
-// functions or an expression in x and y (muparser), in which the built-in functions can be
-// called. Compiling reports a mistake as one line; evaluating never throws.
+// The function that the preview hands the plug-in as its node: f(x, y), one of the built-in
+// functions, an expression in x and y (expression_function.h) or a grid file's table
+// (grid_file.h).
 #pragma once
 
 #include <functional>
@@ -27,10 +27,3 @@ std::string builtInFunctionNames();
 
 // One line per built-in function: its name and what it draws.
 std::string builtInFunctionTable();
-
-// Compiles `text` into `function`. On failure returns false and sets `error` to one line that
-// quotes the text and, where it can, says where the mistake is.
-bool compileSurfaceFunction(const std::string &text, SurfaceFunction &function, std::string &error);
-
-// What --help says about --function.
-std::string surfaceFunctionHelp();

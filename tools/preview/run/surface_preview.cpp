@@ -8,6 +8,7 @@
 
 #include "hostsim/picture.h"
 #include "tools/preview/accuracy/accuracy_report.h"
+#include "tools/preview/inputs/expression_function.h"
 #include "tools/preview/inputs/grid_file.h"
 #include "tools/preview/inputs/surface_function.h"
 #include "tools/preview/options/preview_options.h"
