@@ -22,15 +22,15 @@ struct PreviewOptions {
     int width = 800;
     int height = 600;
     std::string output = "surface.png";
-    std::string plugin;  // empty: the plug-in beside the program
+    std::string plugin;   // empty: the plug-in beside the program
     bool window = false;  // an interactive window instead of one picture (preview_window.h)
 
     // How far the refinement is from the function (refinement_accuracy.h) and measured data
     // instead of a function (grid_file.h).
-    bool accuracy = false;    // --accuracy, and implied by --tolerance
-    double tolerance = 0.0;   // 0: no search for the samples that reach one
-    std::string errorMap;     // a PNG of the error; empty: none
-    std::string gridFile;     // a CSV table of values; empty: the function is drawn
+    bool accuracy = false;     // --accuracy, and implied by --tolerance
+    double tolerance = 0.0;    // 0: no search for the samples that reach one
+    std::string errorMap;      // a PNG of the error; empty: none
+    std::string gridFile;      // a CSV table of values; empty: the function is drawn
     bool rangesGiven = false;  // an x or y range was given on the command line
 };
 
