@@ -63,6 +63,12 @@ int main(int argc, char **argv) {
         return fail(kExitUsage, "--output \"" + options.output + "\" and --error-map \"" +
                                     options.errorMap +
                                     "\" are one file: give the error map a name of its own");
+    // A picture written over the table it is drawn from would lose the data.
+    for (const std::string *written : {&options.output, &options.errorMap})
+        if (!options.gridFile.empty() && !written->empty() && *written != "-" &&
+            sameOutputFile(*written, options.gridFile))
+            return fail(kExitUsage, "\"" + *written + "\" is the --grid file \"" +
+                                        options.gridFile + "\": write the picture to another file");
 
     SurfaceFunction function;
     if (!options.gridFile.empty()) {

@@ -103,6 +103,19 @@ def check_grid(arguments):
             fail("%s: wrote a picture" % name)
         print("ok   %s: exit status 2, %s" % (name, err.strip()))
 
+    # A picture written over its own table would lose the data: refused, the table kept.
+    folder = fresh_folder(arguments.work, "grid-over-itself")
+    with open(os.path.join(folder, "table"), "wb") as f:
+        f.write(b"1,2\n3,4\n")
+    code, out, err = program.run(["--grid", "table", "-o", "./table"], folder)
+    expected = 'surface-preview: "./table" is the --grid file "table": write the picture to ' \
+        "another file\n"
+    with open(os.path.join(folder, "table"), "rb") as f:
+        kept = f.read() == b"1,2\n3,4\n"
+    if code != 2 or out != "" or err != expected or not kept:
+        fail("-o over the --grid file: exit status %d, stdout %r, stderr %r" % (code, out, err))
+    print("ok   -o over the --grid file: exit status 2, the table kept")
+
     if not arguments.runner:
         # An endless stream is refused at the first row past the limits, as it comes.
         folder = fresh_folder(arguments.work, "grid-stream")
