@@ -17,17 +17,32 @@ struct Expression {
     double y = 0.0;
 };
 
-// muparser's message, reworded: lower case, without its own (0-based) position, which the
-// caller gives counted from 1.
 bool startsName(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }
 
 // What muparser cannot take as a token: a name that is neither x, y, pi nor a function, or
 // a character that no token begins with. Its token is the rest of the text from there.
+// The bytes of one UTF-8 character at the start of `text`: its lead byte and what follows it.
+std::string::size_type characterLength(const std::string &text) {
+    std::string::size_type length = 1;
+    while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+// How many characters the first `bytes` bytes of UTF-8 `text` hold.
+int charactersIn(const std::string &text, int bytes) {
+    int count = 0;
+    for (int i = 0; i < bytes && i < static_cast<int>(text.size()); ++i)
+        if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 std::string unassignable(const std::string &token) {
     if (token.empty()) return "unexpected end";
-    if (!startsName(token[0])) return "unexpected character \"" + token.substr(0, 1) + "\"";
+    if (!startsName(token[0]))
+        return "unexpected character \"" + token.substr(0, characterLength(token)) + "\"";
     std::string::size_type end = 1;
     while (end < token.size() &&
            (startsName(token[end]) || std::isdigit(static_cast<unsigned char>(token[end]))))
@@ -35,6 +50,8 @@ std::string unassignable(const std::string &token) {
     return "unknown function or variable \"" + token.substr(0, end) + "\"";
 }
 
+// muparser's message, reworded: lower case, without its own (0-based byte) position, which is
+// given counted in characters from 1.
 std::string mistake(const mu::Parser::exception_type &error, const std::string &text) {
     std::string message = error.GetMsg();
     const std::string::size_type at = message.find(" at position");
@@ -50,7 +67,7 @@ std::string mistake(const mu::Parser::exception_type &error, const std::string &
     if (position >= static_cast<int>(text.size()))
         message += " at the end";
     else if (position >= 0)
-        message += " at character " + std::to_string(position + 1);
+        message += " at character " + std::to_string(charactersIn(text, position) + 1);
     return message;
 }
 

@@ -37,6 +37,11 @@ TEST(CompileSurfaceFunction, SaysWhereAnExpressionGoesWrong) {
         {"foo_2(x) + 1",
          "--function \"foo_2(x) + 1\": unknown function or variable \"foo_2\" at character 1"},
         {"x $ y", "--function \"x $ y\": unexpected character \"$\" at character 3"},
+        // A character beyond ASCII is quoted whole and counted once.
+        {"\xC3\xA9+\xCF\x80",
+         "--function \"\xC3\xA9+\xCF\x80\": unexpected character \"\xC3\xA9\" at character 1"},
+        {"x+\xCF\x80",
+         "--function \"x+\xCF\x80\": unexpected character \"\xCF\x80\" at character 3"},
         {"x**2", "--function \"x**2\": unexpected operator \"*\" at character 3"},
         {"(x+y))", "--function \"(x+y))\": unexpected parenthesis \")\" at character 6"},
         {"3x", "--function \"3x\": unexpected variable \"x\" at character 2"},
