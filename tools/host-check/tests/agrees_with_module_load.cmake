@@ -17,8 +17,12 @@ if(report STREQUAL "")
     set(expected_status 0)
     set(expected_text "all 977 host functions present\n")
 else()
+    # The failure text, then a count of its rows, which follow its four header lines.
+    string(REGEX MATCHALL "\n" lines "${report}")
+    list(LENGTH lines line_count)
+    math(EXPR missing_count "${line_count} - 4")
     set(expected_status 1)
-    set(expected_text "${report}")
+    set(expected_text "${report}${missing_count} of 977 host functions missing\n")
 endif()
 if(NOT status STREQUAL expected_status OR NOT text STREQUAL expected_text OR NOT errors STREQUAL "")
     message(FATAL_ERROR "host-check ${HOST}: exit ${status} (expected ${expected_status}), "

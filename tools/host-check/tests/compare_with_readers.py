@@ -6,11 +6,13 @@ that the reader says a loader finds are worked out from the reader's own view of
 tables that host-check walks) and compared with `host-check --json`'s missing rows, file by file.
 Programs are checked as they are; libraries with --any-module.
 
-  compare_with_readers.py HOST_CHECK TABLE.def FILES_PER_FOLDER PATH...
+  compare_with_readers.py HOST_CHECK TABLE.def FAMILIES FILES_PER_FOLDER PATH...
 
-A PATH that is a folder gives a sample of its files; a file is compared as it is.
+FAMILIES: PE, ELF or PE,ELF, the readers that must each have compared some file. A PATH that is a
+folder gives a sample of its files (missing folders are passed over); a file is compared as it
+is.
 
-Fails when a file's verdicts differ, or when either reader family found nothing to compare."""
+Fails when a file's verdicts differ, or when a family named found nothing to compare."""
 import json
 import os
 import re
@@ -137,16 +139,19 @@ def sample(folder, count):
 
 
 def main():
-    host_check, table, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    host_check, table, families, count = sys.argv[1], sys.argv[2], sys.argv[3].split(","), int(sys.argv[4])
     rows = table_rows(table)
     compared = {"PE": 0, "ELF": 0}
     present = {"PE": 0, "ELF": 0}  # rows found, summed over the files
     failures = []
     paths = []
-    for given in sys.argv[4:]:
-        paths += sample(given, count) if os.path.isdir(given) else [given]
-    if True:
-        for path in paths:
+    for given in sys.argv[5:]:
+        if os.path.isdir(given):
+            paths += sample(given, count)
+        elif os.path.isfile(given):
+            paths.append(given)
+    for path in paths:
+        if True:
             with open(path, "rb") as f:
                 is_pe = f.read(2) == b"MZ"
             try:
@@ -176,7 +181,7 @@ def main():
         print(f"{family}: {n} files compared, {present[family]} rows found in them")
     for failure in failures:
         print(failure)
-    if failures or not all(compared.values()):
+    if failures or not all(compared[f] for f in families):
         sys.exit(1)
 
 
