@@ -17,8 +17,8 @@ packages=(
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
   libmuparser-dev libcli11-dev libpng-dev libstb-dev libcsv-dev python3
-  # host-check: reading Windows and ELF executables
-  liblief-dev
+  # host-check's tests: independent readers of Windows and ELF executables to compare with
+  python3-pefile python3-pyelftools
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
   libglfw3-dev xdotool x11-apps
   # the release: git dates the zip's entries by the commit, faketime runs the rebuild test's

@@ -11,11 +11,16 @@ namespace {
 enum : uint32_t { segmentLoad = 1, segmentDynamic = 2, segmentInterpreter = 3 };
 enum : uint16_t { typeExecutable = 2, typeShared = 3 };
 enum : uint64_t {
-    tagNull = 0, tagHash = 4, tagStrtab = 5, tagSymtab = 6, tagGnuHash = 0x6ffffef5,
-    tagVersym = 0x6ffffff0, tagFlags1 = 0x6ffffffb
+    tagNull = 0,
+    tagHash = 4,
+    tagStrtab = 5,
+    tagSymtab = 6,
+    tagGnuHash = 0x6ffffef5,
+    tagVersym = 0x6ffffff0,
+    tagFlags1 = 0x6ffffffb
 };
 const uint64_t positionIndependentProgram = 0x08000000;  // DF_1_PIE
-const uint64_t dynamicEntriesRead = 1u << 16;  // real programs have a few dozen
+const uint64_t dynamicEntriesRead = 1u << 16;            // real programs have a few dozen
 const uint64_t chainStepsFollowed = uint64_t{1} << 25;
 
 bool withinFile(uint64_t offset, uint64_t size, uint64_t fileSize) {
@@ -135,8 +140,9 @@ HostImage readElf(FileSpans &file, bool anyModule) {
 
     HostImage host{format, std::vector<RowLookup>(hostRowCount), {}};
     if (dynamic.gnuHash == 0 && dynamic.hash == 0)
-        host.warnings.push_back("its dynamic section has no symbol hash table: the dynamic "
-                                "loader finds none of its symbols by name");
+        host.warnings.push_back(
+            "its dynamic section has no symbol hash table: the dynamic "
+            "loader finds none of its symbols by name");
     ChainBudget budget{chainStepsFollowed};
     for (int i = 0; i < hostRowCount; ++i)
         host.rows[static_cast<size_t>(i)].found =

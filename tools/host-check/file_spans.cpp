@@ -30,7 +30,7 @@ const FileSpans::Block *FileSpans::blockAt(uint64_t start) {
         if (block.lastUse < oldest->lastUse) oldest = &block;
     }
     const uint64_t wanted = std::min<uint64_t>(blockSize, source.size - start);
-    oldest->bytes.resize(blockSize);
+    oldest->bytes.resize(static_cast<size_t>(wanted));
     oldest->length = source.read(source.context, start, oldest->bytes.data(), wanted);
     oldest->start = start;
     oldest->lastUse = ++uses;
@@ -71,8 +71,9 @@ void throwBeyondFile(const char *what) {
 
 ImageSpans::ImageSpans(FileSpans &spans, std::vector<ImageRegion> regionsGiven, bool little)
     : file(spans), regions(std::move(regionsGiven)), littleEndian(little) {
-    std::stable_sort(regions.begin(), regions.end(),
-                     [](const ImageRegion &a, const ImageRegion &b) { return a.address < b.address; });
+    std::stable_sort(
+        regions.begin(), regions.end(),
+        [](const ImageRegion &a, const ImageRegion &b) { return a.address < b.address; });
 }
 
 const ImageRegion *ImageSpans::regionAt(uint64_t address) const {
@@ -185,6 +186,5 @@ size_t readFromMemory(void *context, uint64_t offset, uint8_t *buffer, size_t co
 }  // namespace
 
 ByteSource memorySource(const std::vector<uint8_t> &bytes) {
-    return {bytes.size(), readFromMemory,
-            const_cast<void *>(static_cast<const void *>(&bytes))};
+    return {bytes.size(), readFromMemory, const_cast<void *>(static_cast<const void *>(&bytes))};
 }

@@ -13,7 +13,8 @@ class FileSpans {
   public:
     explicit FileSpans(const ByteSource &source);
     uint64_t size() const { return source.size; }
-    // Copies [offset, offset + count) into `out`; false when the file ends before (or a read fails).
+    // Copies [offset, offset + count) into `out`; false when the file ends before (or a read
+    // fails).
     bool read(uint64_t offset, void *out, size_t count);
 
   private:

@@ -83,7 +83,8 @@ int main(int argc, char **argv) {
             std::fwrite(verdict.data(), 1, verdict.size(), stdout);
         } else {
             for (const std::string &warning : verdictWarnings(image))
-                std::fprintf(stderr, "host-check: %s: warning: %s\n", path.c_str(), warning.c_str());
+                std::fprintf(stderr, "host-check: %s: warning: %s\n", path.c_str(),
+                             warning.c_str());
             const std::string verdict = verdictText(missing);
             std::fwrite(verdict.data(), 1, verdict.size(), stdout);
         }

@@ -34,8 +34,9 @@ HostFile::HostFile(const std::string &path) {
     if (std::filesystem::is_directory(status))
         throw HostFileError("a directory, not a program: name the host's executable file");
     if (!std::filesystem::is_regular_file(status))
-        throw HostFileError("not a regular file (a device, a pipe or a socket): save the program "
-                            "to a file and check that");
+        throw HostFileError(
+            "not a regular file (a device, a pipe or a socket): save the program "
+            "to a file and check that");
     size = std::filesystem::file_size(path, error);
     if (error) throw HostFileError(reasonOf(error));
     errno = 0;

@@ -12,7 +12,8 @@ HostImage readHostImage(const ByteSource &source, bool anyModule) {
     uint8_t magic[4] = {};
     const bool four = file.read(0, magic, 4);
     try {
-        if (four && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return readElf(file, anyModule);
+        const uint8_t elfMagic[4] = {0x7f, 'E', 'L', 'F'};
+        if (four && std::memcmp(magic, elfMagic, 4) == 0) return readElf(file, anyModule);
         if (file.size() >= 2 && file.read(0, magic, 2) && magic[0] == 'M' && magic[1] == 'Z')
             return readPe(file, anyModule);
     } catch (const std::bad_alloc &) {

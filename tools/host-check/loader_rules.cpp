@@ -59,8 +59,8 @@ PeExportResult peFindExport(ImageSpans &image, const PeExports &exports, const c
                 result.lookup = PeLookup::badOrdinal;
                 return result;
             }
-            const uint32_t address = image.u32(uint64_t{exports.functionsRva} + 4 * uint64_t{ordinal},
-                                               "the export address table");
+            const uint32_t address = image.u32(
+                uint64_t{exports.functionsRva} + 4 * uint64_t{ordinal}, "the export address table");
             if (address == 0) {
                 result.lookup = PeLookup::noAddress;
                 return result;
@@ -79,8 +79,14 @@ namespace {
 const uint16_t undefinedSection = 0;      // SHN_UNDEF
 const uint16_t absoluteSection = 0xfff1;  // SHN_ABS
 
-enum : uint8_t { typeNone = 0, typeObject = 1, typeFunction = 2, typeCommon = 5, typeTls = 6,
-                 typeIndirect = 10 };
+enum : uint8_t {
+    typeNone = 0,
+    typeObject = 1,
+    typeFunction = 2,
+    typeCommon = 5,
+    typeTls = 6,
+    typeIndirect = 10
+};
 enum : uint8_t { bindGlobal = 1, bindWeak = 2, bindUnique = 10 };
 
 struct ElfSymbol {
@@ -127,15 +133,15 @@ struct ObjectLookup {
     bool matches(uint64_t index, ElfSymbol &symbol) {
         symbol = symbolAt(image, dynamic, index);
         const uint8_t type = symbol.info & 0xf;
-        if (symbol.value == 0 && symbol.section != absoluteSection && type != typeTls)
-            return false;
+        if (symbol.value == 0 && symbol.section != absoluteSection && type != typeTls) return false;
         const unsigned allowedTypes = 1u << typeNone | 1u << typeObject | 1u << typeFunction |
                                       1u << typeCommon | 1u << typeTls | 1u << typeIndirect;
         if (((1u << type) & allowedTypes) == 0) return false;
         if (imageName(image, dynamic.strtab + symbol.name, "a dynamic symbol's name") != name)
             return false;
         if (dynamic.versym != 0) {
-            const uint16_t version = image.u16(dynamic.versym + 2 * index, "the symbol version table");
+            const uint16_t version =
+                image.u16(dynamic.versym + 2 * index, "the symbol version table");
             if ((version & 0x7fff) >= 2) {
                 // A versioned definition: taken only if it is the one default version of the
                 // name and no unversioned definition follows. A hidden version is never taken.
@@ -158,8 +164,9 @@ struct ObjectLookup {
 
 void spend(ChainBudget &budget) {
     if (budget.steps == 0)
-        throw HostFileError("corrupt: its symbol hash chains do not end (or are longer than "
-                            "host-check follows)");
+        throw HostFileError(
+            "corrupt: its symbol hash chains do not end (or are longer than "
+            "host-check follows)");
     --budget.steps;
 }
 
@@ -195,7 +202,8 @@ bool lookUpGnu(ObjectLookup &lookup, ElfSymbol &symbol, ChainBudget &budget) {
     const uint32_t hash = gnuHash(lookup.name);
     const unsigned wordBits = lookup.dynamic.is64 ? 64 : 32;
     const uint64_t filter = table + 16;
-    const uint64_t wordAt = filter + uint64_t{(hash / wordBits) & (filterWords - 1)} * (wordBits / 8);
+    const uint64_t wordAt =
+        filter + uint64_t{(hash / wordBits) & (filterWords - 1)} * (wordBits / 8);
     const uint64_t word = lookup.dynamic.is64 ? image.u64(wordAt, what) : image.u32(wordAt, what);
     // The shift as the loader's machine does it: the count taken modulo the word's width.
     const uint64_t wideHash = hash;
@@ -222,8 +230,8 @@ bool lookUpSysv(ObjectLookup &lookup, ElfSymbol &symbol, ChainBudget &budget) {
     const uint32_t bucketCount = image.u32(table, what);
     if (bucketCount == 0) return false;
     const uint64_t chain = table + 8 + 4 * uint64_t{bucketCount};
-    for (uint64_t index = image.u32(table + 8 + 4 * uint64_t{sysvHash(lookup.name) % bucketCount},
-                                    what);
+    for (uint64_t index =
+             image.u32(table + 8 + 4 * uint64_t{sysvHash(lookup.name) % bucketCount}, what);
          index != 0; index = image.u32(chain + 4 * index, what)) {
         spend(budget);
         if (lookup.matches(index, symbol)) return true;

@@ -57,13 +57,15 @@ void lookUpRows(ImageSpans &image, const PeExports &exports, HostImage &host) {
         if (result.lookup == PeLookup::noAddress)
             row.whyMissing = "its entry's ordinal " + std::to_string(result.ordinal) +
                              " has no address in the export address table";
-        if (!row.whyMissing.empty()) host.warnings.push_back(std::string(name) + ": " + row.whyMissing);
+        if (!row.whyMissing.empty())
+            host.warnings.push_back(std::string(name) + ": " + row.whyMissing);
         const bool inTable = held.count(name) != 0;
         heldRows += inTable ? 1 : 0;
         if (inTable && result.lookup == PeLookup::notReached) {
             ++missedRows;
-            row.whyMissing = "in the export name table, but out of order: the loader's binary "
-                             "search does not reach it";
+            row.whyMissing =
+                "in the export name table, but out of order: the loader's binary "
+                "search does not reach it";
         }
     }
     if (!sorted)
@@ -111,10 +113,19 @@ HostImage readPe(FileSpans &file, bool anyModule) {
     readOrThrow(file, sectionsAt, sections.data(), sections.size(), "the end of its section table");
     const uint16_t dllFile = 0x2000;
     const uint16_t executableImage = 0x0002;
-    if (!anyModule && ((characteristics & dllFile) != 0 || (characteristics & executableImage) == 0))
+    if (!anyModule &&
+        ((characteristics & dllFile) != 0 || (characteristics & executableImage) == 0))
         throw HostFileError("not a program: a Windows library or object file");
-    if (symbolTableAt != 0 && !withinFile(symbolTableAt, uint64_t{symbolCount} * 18, fileSize))
-        throwBeyondFile("the end of its symbol table");
+    // The loader maps neither the COFF symbol table nor its string table, but a file that ends
+    // before them has been cut short. The string table starts with its own size.
+    if (symbolTableAt != 0) {
+        const uint64_t stringsAt = symbolTableAt + uint64_t{symbolCount} * 18;
+        uint8_t stringsSize[4];
+        if (!withinFile(symbolTableAt, stringsAt - symbolTableAt, fileSize) ||
+            (stringsAt < fileSize && (!file.read(stringsAt, stringsSize, 4) ||
+                                      !withinFile(stringsAt, fileU32(stringsSize), fileSize))))
+            throwBeyondFile("the end of its symbol table");
+    }
 
     std::vector<ImageRegion> regions;
     regions.push_back({0, std::min(headersSize, imageSize), 0, headersSize});
@@ -146,8 +157,12 @@ HostImage readPe(FileSpans &file, bool anyModule) {
     const SpanResult read = image.read(directoryRva, directory, sizeof directory);
     if (read == SpanResult::outsideImage) throwOutsideImage("the export directory");
     if (read == SpanResult::beyondFile) throwBeyondFile("the export directory");
-    PeExports exports{directoryRva,          directorySize,         fileU32(directory + 20),
-                      fileU32(directory + 24), fileU32(directory + 28), fileU32(directory + 32),
+    PeExports exports{directoryRva,
+                      directorySize,
+                      fileU32(directory + 20),
+                      fileU32(directory + 24),
+                      fileU32(directory + 28),
+                      fileU32(directory + 32),
                       fileU32(directory + 36)};
     if (!image.contains(exports.functionsRva, uint64_t{exports.functionCount} * 4))
         throwOutsideImage("the export address table");

@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     for (const CheckedRow &row : checkedRows)
-        if (GetProcAddress(module, row.windowsName) == nullptr) std::printf("%s\n", row.windowsName);
+        if (GetProcAddress(module, row.windowsName) == nullptr)
+            std::printf("%s\n", row.windowsName);
     return 0;
 }
