@@ -29,8 +29,8 @@ const FileSpans::Block *FileSpans::blockAt(uint64_t start) {
         }
         if (block.lastUse < oldest->lastUse) oldest = &block;
     }
-    const uint64_t wanted = std::min<uint64_t>(blockSize, source.size - start);
-    oldest->bytes.resize(static_cast<size_t>(wanted));
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(blockSize, source.size - start));
+    oldest->bytes.resize(wanted);
     oldest->length = source.read(source.context, start, oldest->bytes.data(), wanted);
     oldest->start = start;
     oldest->lastUse = ++uses;
