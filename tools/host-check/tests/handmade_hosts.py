@@ -12,7 +12,10 @@ where this machine has it:
   forwarders, 65,536 ordinals, tables outside the image, a 4 GiB overlay.
 - files that are not hosts at all: a directory, a pipe; and the command line.
 
-  handmade_hosts.py HOST_CHECK PLUGIN TABLE.def WORK_DIR CC
+  handmade_hosts.py HOST_CHECK PLUGIN TABLE.def WORK_DIR CC [FLAG...]
+
+FLAGs are given to the compiler for the programs that load the plug-in: a sanitized plug-in
+needs programs built with the same sanitizers.
 """
 import itertools
 import json
@@ -26,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_host_writer  # noqa: E402
 
 HOST_CHECK, PLUGIN, TABLE, WORK, CC = sys.argv[1:6]
+HOST_FLAGS = sys.argv[6:]
 CAPTION = "Error Loading DLL\n"
 failures = []
 
@@ -108,7 +112,8 @@ def elf_host(name, exported, objects=(), options=()):
         f.write("VELQUIN_HOST { global: *; };\n")
     program = os.path.join(folder, name)
     # gold links a million dynamic symbols in about a second, where ld takes ten.
-    subprocess.run([CC, "-o", program, "loader.c", exports, *objects, "-ldl", "-rdynamic", "-s",
+    subprocess.run([CC, *HOST_FLAGS, "-o", program, "loader.c", exports, *objects, "-ldl",
+                    "-rdynamic", "-s",
                     "-fuse-ld=gold", "-Wl,--version-script=exports.map", *options],
                    cwd=folder, check=True)
     return program
