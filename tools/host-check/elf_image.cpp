@@ -21,7 +21,7 @@ enum : uint64_t {
 };
 const uint64_t positionIndependentProgram = 0x08000000;  // DF_1_PIE
 const uint64_t dynamicEntriesRead = 1u << 16;            // real programs have a few dozen
-const uint64_t chainStepsFollowed = uint64_t{1} << 25;
+const uint64_t chainStepsFollowed = uint64_t{1} << 23;   // real lookups take a few thousand
 
 bool withinFile(uint64_t offset, uint64_t size, uint64_t fileSize) {
     return offset <= fileSize && size <= fileSize - offset;

@@ -91,7 +91,7 @@ const ImageRegion *ImageSpans::regionAt(uint64_t address) const {
 bool ImageSpans::contains(uint64_t address, uint64_t size) const {
     while (size > 0) {
         const ImageRegion *region = regionAt(address);
-        if (!region) return false;
+        if (region == nullptr) return false;
         const uint64_t left = region->memorySize - (address - region->address);
         if (left >= size) return true;
         address += left;
@@ -105,7 +105,7 @@ SpanResult ImageSpans::read(uint64_t address, void *out, size_t count) {
     auto *to = static_cast<uint8_t *>(out);
     while (count > 0) {
         const ImageRegion *region = regionAt(address);
-        if (!region) return SpanResult::outsideImage;
+        if (region == nullptr) return SpanResult::outsideImage;
         const uint64_t at = address - region->address;
         const size_t taken =
             static_cast<size_t>(std::min<uint64_t>(count, region->memorySize - at));
@@ -135,13 +135,13 @@ SpanResult ImageSpans::readString(uint64_t address, size_t limit, std::string &t
         size_t count = std::min(chunk, limit - text.size());
         // A string may end right at the image's end: read what remains of the region.
         const ImageRegion *region = regionAt(address);
-        if (!region) return SpanResult::outsideImage;
+        if (region == nullptr) return SpanResult::outsideImage;
         count = static_cast<size_t>(
             std::min<uint64_t>(count, region->memorySize - (address - region->address)));
         const SpanResult result = read(address, bytes, count);
         if (result != SpanResult::ok) return result;
         const auto *end = static_cast<const uint8_t *>(std::memchr(bytes, 0, count));
-        if (end) {
+        if (end != nullptr) {
             text.append(reinterpret_cast<const char *>(bytes), static_cast<size_t>(end - bytes));
             complete = true;
             return SpanResult::ok;

@@ -11,7 +11,7 @@
 
 class FileSpans {
   public:
-    explicit FileSpans(const ByteSource &source);
+    explicit FileSpans(const ByteSource &from);
     uint64_t size() const { return source.size; }
     // Copies [offset, offset + count) into `out`; false when the file ends before (or a read
     // fails).
@@ -46,7 +46,7 @@ class ImageSpans {
   public:
     // The regions may overlap (the one starting nearest below an address wins); their file parts
     // are checked against the file by the readers beforehand.
-    ImageSpans(FileSpans &file, std::vector<ImageRegion> regions, bool littleEndian);
+    ImageSpans(FileSpans &spans, std::vector<ImageRegion> regionsGiven, bool little);
 
     // Whether [address, address + size) lies wholly within the image, without overflow.
     bool contains(uint64_t address, uint64_t size) const;

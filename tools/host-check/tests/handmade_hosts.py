@@ -10,6 +10,8 @@ where this machine has it:
 - PE32 hosts written by pe_host_writer.py, whose verdicts are known by construction (the Windows
   build asks GetProcAddress about them under Wine): an unsorted name table, a bad ordinal,
   forwarders, 65,536 ordinals, tables outside the image, a 4 GiB overlay.
+- hosts whose tables make the loader's lookups long: 16,777,216 names, all zeros, and one more
+  than host-check reads; hash chains that never end.
 - files that are not hosts at all: a directory, a pipe; and the command line.
 
   handmade_hosts.py HOST_CHECK PLUGIN TABLE.def WORK_DIR CC [FLAG...]
@@ -22,8 +24,11 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+
+from elftools.elf.elffile import ELFFile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_host_writer  # noqa: E402
@@ -153,6 +158,21 @@ def elf_cases():
                     options=["-Wl,--hash-style=sysv"])
     check("importednodefunction" in agrees_with_plugin(sysv), "sysv host: nodefunction not missed")
 
+    # Every chain entry leads back to itself: the loader would look for ever.
+    with open(sysv, "rb") as f:
+        at = ELFFile(f).get_section_by_name(".hash")["sh_offset"]
+    image = bytearray(open(sysv, "rb").read())
+    buckets, chain = struct.unpack_from("<II", image, at)
+    for i in range(1, chain):
+        struct.pack_into("<I", image, at + 8 + 4 * buckets + 4 * i, i)
+    cycles = os.path.join(WORK, "endless_chains")
+    with open(cycles, "wb") as f:
+        f.write(image)
+    status, text, errors = host_check(cycles)
+    check(status == 2 and text == "" and errors == f"host-check: {cycles}: corrupt: its symbol "
+          "hash chains do not end (or are longer than host-check follows)\n",
+          f"endless chains: exit {status}: {errors}")
+
     for kind in ("-static", "-static-pie"):
         program = os.path.join(WORK, "static" + kind.replace("-static", ""))
         source = os.path.join(WORK, "static.c")
@@ -212,6 +232,27 @@ def pe_cases():
         status, text, errors = host_check(path)
         check(status == 2 and text == "" and errors == f"host-check: {path}: corrupt: {table} "
               "lies outside the image\n", f"{path}: exit {status}: {text[:200]}{errors}")
+
+    # A name table of 2^24 entries in the zeros of a 256 MiB section: every name is the one at
+    # RVA 0. One entry more is beyond what host-check reads.
+    for count, expected in ((1 << 24, 1), ((1 << 24) + 1, 2)):
+        path = os.path.join(folder, f"names_{count}.exe")
+        pe_host_writer.write_pe(path, names)
+        image = bytearray(open(path, "rb").read())
+        export_section = 0x58 + 224 + 40
+        size = 0x10000000
+        struct.pack_into("<I", image, export_section + 8, size)
+        struct.pack_into("<I", image, 0x58 + 56, pe_host_writer.EXPORT_RVA + size)
+        directory = struct.unpack_from("<I", image, export_section + 20)[0]
+        tables = pe_host_writer.EXPORT_RVA + 0x100000
+        struct.pack_into("<I", image, directory + 24, count)
+        struct.pack_into("<II", image, directory + 32, tables, tables + 4 * count)
+        with open(path, "wb") as f:
+            f.write(image)
+        status, text, errors = host_check(path)
+        check(status == expected and (expected == 1 or errors == f"host-check: {path}: its "
+              f"export name table holds {count} names, more than host-check reads (16777216)\n"),
+              f"{path}: exit {status}: {errors}")
 
     path = os.path.join(folder, "overlay.exe")
     pe_host_writer.write_pe(path, names, overlay=4 << 30)
