@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Opens window_events on an X display and drives it as a user would, with xdotool.
 
-Waits for its window, takes a screenshot of it with xwd (the window must be filled with the
-program's clear colour), drags the mouse over it with the left button down, presses s, then q,
+Waits for its window, takes a screenshot of it with xwd once the program said that its first
+frame is on the screen (the window must be filled with the program's clear colour), drags the mouse over it with the left button down, presses s, then q,
 and checks the events the program printed and that it ended on the q.
 
   window_check.py --program PATH [--runner wine] [--own-display] --work DIR
@@ -13,7 +13,6 @@ otherwise the test uses $DISPLAY (the Wine session's own Xvfb, for the Windows b
 import os
 import signal
 import subprocess
-import time
 
 from x_session import Program, SAFETY_NET, fail, read_xwd, stop, window_test_setup, xdotool
 
@@ -34,25 +33,20 @@ def clear_colour_area(rows):
 
 
 def screenshot_client_area(env, window, path):
-    """The window's client area (left, top) within it: a screenshot of the window must show
-    exactly WIDTH x HEIGHT pixels of the clear colour, as one rectangle. Taken again until then
-    (the last frame may still be on its way to the server), within the safety net."""
-    deadline = time.monotonic() + SAFETY_NET
-    while True:
-        subprocess.run(["xwd", "-silent", "-id", window, "-out", path], env=env, check=True,
-                       timeout=SAFETY_NET)
-        width, height, rows = read_xwd(path)
-        area = clear_colour_area(rows)
-        if area:
-            count, left, top, right, bottom = area
-            if (right - left, bottom - top) == (WIDTH, HEIGHT) and count == WIDTH * HEIGHT:
-                return left, top
-        if time.monotonic() > deadline:
-            fail("%s (%dx%d): the clear colour %s is not one %dx%d rectangle; it is %s"
-                 % (path, width, height, CLEAR_COLOUR, WIDTH, HEIGHT,
-                    "nowhere" if area is None else
-                    "%d pixels within (%d, %d)-(%d, %d)" % area))
-        time.sleep(0.2)
+    """The window's client area (left, top) within it: a screenshot of the window, taken once
+    the program said that its first frame is on the screen, must show exactly WIDTH x HEIGHT
+    pixels of the clear colour, as one rectangle."""
+    subprocess.run(["xwd", "-silent", "-id", window, "-out", path], env=env, check=True,
+                   timeout=SAFETY_NET)
+    width, height, rows = read_xwd(path)
+    area = clear_colour_area(rows)
+    if area:
+        count, left, top, right, bottom = area
+        if (right - left, bottom - top) == (WIDTH, HEIGHT) and count == WIDTH * HEIGHT:
+            return left, top
+    fail("%s (%dx%d): the clear colour %s is not one %dx%d rectangle; it is %s"
+         % (path, width, height, CLEAR_COLOUR, WIDTH, HEIGHT,
+            "nowhere" if area is None else "%d pixels within (%d, %d)-(%d, %d)" % area))
 
 
 # --- The test ----------------------------------------------------------------------------------
@@ -69,14 +63,11 @@ def main():
         window = window.split()[0]
         left, top = screenshot_client_area(env, window, os.path.join(args.work, "window.xwd"))
 
-        # A drag from the client area's middle, the button down throughout.
+        # A drag from the client area's middle, the button down throughout. The program takes the
+        # cursor from its motion events, which come in order with the button's: no pauses.
         x, y = left + WIDTH // 2, top + HEIGHT // 2
-        # One xdotool run, each move waited for and a pause after each step: on a busy machine a
-        # press and release sent at once could reach the window before the move between them.
-        xdotool(env, "mousemove", "--sync", "--window", window, x, y, "sleep", "0.2",
-                "mousedown", 1, "sleep", "0.2",
-                "mousemove", "--sync", "--window", window, x + DRAG[0], y + DRAG[1], "sleep", "0.2",
-                "mouseup", 1)
+        xdotool(env, "mousemove", "--sync", "--window", window, x, y, "mousedown", 1,
+                "mousemove", "--sync", "--window", window, x + DRAG[0], y + DRAG[1], "mouseup", 1)
         program.expect("drag %d,%d" % DRAG)
         xdotool(env, "key", "s")
         program.expect("key s")

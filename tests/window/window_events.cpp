@@ -18,6 +18,10 @@ constexpr float clearGreen = 51 / 255.0f;
 constexpr float clearBlue = 102 / 255.0f;
 constexpr double safetyNetSeconds = 20;
 
+// The cursor as its events gave it, in their order: a query of the pointer at the press could
+// find it already further on.
+double cursorX = 0;
+double cursorY = 0;
 double pressX = 0;
 double pressY = 0;
 
@@ -27,16 +31,18 @@ void endLine() {
     std::fflush(stdout);
 }
 
-void onMouseButton(GLFWwindow *window, int button, int action, int /*mods*/) {
+void onCursor(GLFWwindow * /*window*/, double x, double y) {
+    cursorX = x;
+    cursorY = y;
+}
+
+void onMouseButton(GLFWwindow * /*window*/, int button, int action, int /*mods*/) {
     if (button != GLFW_MOUSE_BUTTON_LEFT) return;
-    double x = 0;
-    double y = 0;
-    glfwGetCursorPos(window, &x, &y);
     if (action == GLFW_PRESS) {
-        pressX = x;
-        pressY = y;
+        pressX = cursorX;
+        pressY = cursorY;
     } else if (action == GLFW_RELEASE) {
-        std::printf("drag %ld,%ld", std::lround(x - pressX), std::lround(y - pressY));
+        std::printf("drag %ld,%ld", std::lround(cursorX - pressX), std::lround(cursorY - pressY));
         endLine();
     }
 }
@@ -69,6 +75,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     glfwMakeContextCurrent(window);
+    glfwSetCursorPosCallback(window, onCursor);
     glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetKeyCallback(window, onKey);
 

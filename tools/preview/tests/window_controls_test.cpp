@@ -80,6 +80,10 @@ TEST(WindowControls, TheZScaleKeysStepFromTheScaleInEffect) {
     EXPECT_TRUE(applyViewKey('z', options.zScale, options));
     EXPECT_EQ(options.zScale, 0.5);
     EXPECT_FALSE(applyViewKey('k', 0.5, options));
+    // Keys that come before the next frame: the scale in effect is still the one drawn.
+    EXPECT_TRUE(applyViewKey('Z', 0.5, options));
+    EXPECT_TRUE(applyViewKey('Z', 0.5, options));
+    EXPECT_EQ(options.zScale, 0.5 * kStepFactor * kStepFactor);
 }
 
 TEST(WindowControls, TheDragTurnsAndKeepsTheElevationWithinItsRange) {
@@ -98,7 +102,22 @@ TEST(WindowControls, SavedPicturesAfterTheFirstAreNumbered) {
     EXPECT_EQ(savedPictureName("view.png", 1), "view.png");
     EXPECT_EQ(savedPictureName("out/view.png", 3), "out/view-3.png");
     EXPECT_EQ(savedPictureName("a.b/view", 2), "a.b/view-2.png");
-    EXPECT_EQ(savedPictureName("-", 1), "surface.png");
+}
+
+TEST(WindowControls, ThePictureFollowsTheWindowsSizeWithinItsLimits) {
+    PreviewOptions options;
+    EXPECT_TRUE(followWindowSize(1000, 700, options));
+    EXPECT_EQ(options.width, 1000);
+    EXPECT_EQ(options.height, 700);
+    EXPECT_FALSE(followWindowSize(1000, 700, options));
+    EXPECT_FALSE(followWindowSize(0, 0, options));  // minimised
+    EXPECT_EQ(options.width, 1000);
+    EXPECT_TRUE(followWindowSize(3, 9000, options));
+    EXPECT_EQ(options.width, kMinImageSide);
+    EXPECT_EQ(options.height, kMaxImageSide);
+    EXPECT_TRUE(followWindowSize(kMaxImageSide, kMaxImageSide, options));
+    EXPECT_EQ(options.width, kMaxImageSide);
+    EXPECT_LE(static_cast<long long>(options.width) * options.height, kMaxImagePixels);
 }
 
 TEST(WindowControls, NumbersAreWrittenShortAndExact) {

@@ -1,8 +1,13 @@
 // The interactive window. Every frame is the headless picture: drawn by drawPreviewScene into the
 // same multisampled framebuffer by renderPicture and read back, then copied 1:1 into the window,
-// with the time of the plug-in's last call over it. `s` writes that picture as it was read back,
-// which is what a headless run with the view's options writes (the headless command line goes
-// into the file's text chunk).
+// with the time of the plug-in's last call over it. The picture takes the window's size. `s`
+// writes that picture as it was read back, which is what a headless run with the view's options
+// writes (the headless command line goes into the file's text chunk).
+//
+// A frame can take seconds (a fine refinement), so the window draws only when the view or its
+// size changed, and then from all the input that came before the frame began: the callbacks
+// only change the state, and the loop takes every queued event before it draws. Input that comes
+// during a frame waits for that frame alone.
 #include "tools/preview/window/preview_window.h"
 
 #include <GLFW/glfw3.h>
@@ -12,12 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/framebuffer.h"
-#include "hostsim/host_calls.h"
 #include "hostsim/host_gl.h"
-#include "hostsim/plugin.h"
 #include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
+#include "tools/preview/run/exit_status.h"
+#include "tools/preview/run/plugin_session.h"
 #include "tools/preview/scene/overlay_text.h"
 #include "tools/preview/scene/preview_scene.h"
 #include "tools/preview/window/window_controls.h"
@@ -36,8 +40,9 @@ namespace {
 struct WindowState {
     PreviewOptions options;
     double zScaleInEffect = 0.0;
-    bool viewChanged = true;  // the scene must be made again
-    bool announce = false;    // a user's action changed the view: its line is due
+    bool viewChanged = true;  // the scene must be made again and drawn
+    bool exposed = false;     // the window lost what it showed: the picture is shown again
+    bool announce = true;     // the view's line is due, once a frame shows it
     bool saveAsked = false;
     // The drag: the cursor as its callback last gave it, and where the press found it.
     double cursorX = 0.0, cursorY = 0.0;
@@ -106,11 +111,27 @@ void onKey(GLFWwindow *window, int key, int /*scancode*/, int action, int /*mods
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
-// Copies the picture into the window's framebuffer pixel for pixel, then the plug-in's time in
-// the bottom left corner.
-void showPicture(const Picture &picture, double drawSeconds) {
+void onFramebufferSize(GLFWwindow *window, int width, int height) {
+    WindowState &state = stateOf(window);
+    if (!followWindowSize(width, height, state.options)) return;
+    state.viewChanged = true;
+    state.announce = true;
+}
+
+void onRefresh(GLFWwindow *window) {
+    stateOf(window).exposed = true;
+}
+
+// Copies the picture into the window's framebuffer pixel for pixel from its top left corner, then
+// the plug-in's time in the picture's bottom left corner. The picture has the framebuffer's size
+// but where the picture's limits keep it smaller; the rest is black.
+void showPicture(GLFWwindow *window, const Picture &picture, double drawSeconds) {
+    int windowWidth = 0, windowHeight = 0;
+    glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
     const int width = picture.width, height = picture.height;
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     const GLenum fragmentSteps[] = {GL_LIGHTING,     GL_DEPTH_TEST,   GL_BLEND,
                                     GL_TEXTURE_2D,   GL_FOG,          GL_ALPHA_TEST,
                                     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP};
@@ -118,7 +139,7 @@ void showPicture(const Picture &picture, double drawSeconds) {
         glDisable(capability);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glOrtho(0.0, windowWidth, 0.0, windowHeight, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // GL's rows run upwards, the picture's downwards.
@@ -129,13 +150,13 @@ void showPicture(const Picture &picture, double drawSeconds) {
                     &upwards[(static_cast<size_t>(height) - 1 - row) * rowBytes]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(1.0f, 1.0f);
-    glRasterPos2i(0, 0);
+    glRasterPos2i(0, windowHeight - height);
     glDrawPixels(width, height, GL_RGB, GL_UNSIGNED_BYTE, upwards.data());
 
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glOrtho(0.0, windowWidth, windowHeight, 0.0, -1.0, 1.0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     char text[64];
@@ -160,40 +181,54 @@ bool savePicture(const Picture &picture, const WindowState &state, int number,
     return true;
 }
 
-int fail(const std::string &line) {
+int fail(int status, const std::string &line) {
     std::fprintf(stderr, "surface-preview: %s\n", line.c_str());
-    return 1;
+    return status;
 }
+
+// GLFW and its window, ended on every way out.
+struct GlfwWindow {
+    GLFWwindow *window = nullptr;
+    bool started = false;
+    GlfwWindow() = default;
+    GlfwWindow(const GlfwWindow &) = delete;
+    GlfwWindow &operator=(const GlfwWindow &) = delete;
+    ~GlfwWindow() {
+        if (window != nullptr) glfwDestroyWindow(window);
+        if (started) glfwTerminate();
+    }
+};
 
 }  // namespace
 
 int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, int /*argc*/,
                      char **argv) {
+    if (options.output == "-")
+        return fail(kExitUsage,
+                    "--window saves its pictures (the key s) to files, not to standard output: "
+                    "give -o FILE instead of -o -");
     WindowState state;
     state.options = options;
-    HostCall call;
-    call.node = function;
     std::string error;
 
-    Plugin plugin;
-    plugin.path = options.plugin.empty() ? defaultPluginPath() : options.plugin;
-    if (!loadPlugin(plugin, error)) return fail(error);
-    if (!glfwInit()) {
-        unloadPlugin(plugin);
-        return fail("the window system could not start (GLFW)");
-    }
+    // The session outlives GLFW: the plug-in is unloaded after the window system has ended.
+    PluginSession session(function);
+    if (!session.load(options.plugin, error)) return fail(kExitFailure, error);
+    if (!session.loadReport().empty())
+        std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
+                     session.loadReport().c_str());
+    GlfwWindow glfw;
+    glfw.started = glfwInit() == GLFW_TRUE;
+    if (!glfw.started) return fail(kExitFailure, "the window system could not start (GLFW)");
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     // A title of this process's own, so that a test finds its window among others.
     const std::string title =
         "surface-preview z = " + options.function + " (" + std::to_string(processId()) + ")";
-    GLFWwindow *window =
+    GLFWwindow *window = glfw.window =
         glfwCreateWindow(options.width, options.height, title.c_str(), nullptr, nullptr);
-    if (window == nullptr) {
-        glfwTerminate();
-        unloadPlugin(plugin);
-        return fail("no window with an OpenGL context");
-    }
+    if (window == nullptr) return fail(kExitFailure, "no window with an OpenGL context");
+    glfwSetWindowSizeLimits(window, kMinImageSide, kMinImageSide, kMaxImageSide, kMaxImageSide);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);
     glfwSetWindowUserPointer(window, &state);
@@ -202,52 +237,45 @@ int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, in
     glfwSetScrollCallback(window, onScroll);
     glfwSetCharCallback(window, onCharacter);
     glfwSetKeyCallback(window, onKey);
+    glfwSetFramebufferSizeCallback(window, onFramebufferSize);
+    glfwSetWindowRefreshCallback(window, onRefresh);
     printLine("window: " + title);
+    // The window may have been given another size than it asked for.
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    followWindowSize(width, height, state.options);
 
     PreviewScene scene;
     Picture picture;
     int saved = 0;
-    bool first = true;
-    int status = 0;
     while (!glfwWindowShouldClose(window)) {
         if (state.viewChanged) {
+            // The frame takes whatever came until now.
+            glfwPollEvents();
+            if (glfwWindowShouldClose(window)) break;
+            state.viewChanged = false;
             scene = makePreviewScene(state.options, function);
             state.zScaleInEffect = scene.zScale;
-            setPreviewParameters(call, state.options);
-            state.viewChanged = false;
+            if (!session.draw(scene, state.options, picture, error))
+                return fail(kExitFailure, error);
+            state.exposed = true;
+        }
+        if (state.exposed) {
+            state.exposed = false;
+            showPicture(window, picture, session.drawSeconds());
+            glfwSwapBuffers(window);
+            // On the screen before the view's line says that it is.
+            glFinish();
         }
         // After the scene: a fitted z-scale follows the subdivisions, as a headless run's does.
         if (state.announce) printLine(viewLine(state.options, state.zScaleInEffect));
         state.announce = false;
-        double drawSeconds = 0.0;
-        const bool drawn = renderPicture(
-            state.options.width, state.options.height,
-            [&] { drawSeconds = drawPreviewScene(scene, state.options, plugin.draw, call); },
-            picture, error);
-        if (drawn && call.parvalCalls == 0)
-            error = "the plug-in \"" + plugin.path + "\" drew nothing: " +
-                    (plugin.report.empty() ? std::string("it never asked for its parameters")
-                                           : plugin.report);
-        if (!drawn || call.parvalCalls == 0) {
-            status = fail(error);
-            break;
-        }
         if (state.saveAsked) {
             state.saveAsked = false;
             if (!savePicture(picture, state, ++saved, argv[0], error))
                 std::fprintf(stderr, "surface-preview: %s\n", error.c_str());
         }
-        showPicture(picture, drawSeconds);
-        glfwSwapBuffers(window);
-        if (first) {
-            glFinish();
-            printLine(viewLine(state.options, state.zScaleInEffect));
-            first = false;
-        }
-        glfwWaitEventsTimeout(0.1);
+        if (!state.viewChanged && !state.exposed) glfwWaitEvents();
     }
-    glfwDestroyWindow(window);
-    glfwTerminate();
-    unloadPlugin(plugin);
-    return status;
+    return kExitSuccess;
 }

@@ -51,10 +51,10 @@ bool applyViewKey(unsigned codepoint, double zScaleInEffect, PreviewOptions &opt
         case 'Y':
             return setSubdivisions(o.subdivisionsY, o.subdivisionsY + 1, o.samplesY);
         case 'z':
-            o.zScale = zScaleInEffect / kStepFactor;
+            o.zScale = (o.zScale != 0.0 ? o.zScale : zScaleInEffect) / kStepFactor;
             return true;
         case 'Z':
-            o.zScale = zScaleInEffect * kStepFactor;
+            o.zScale = (o.zScale != 0.0 ? o.zScale : zScaleInEffect) * kStepFactor;
             return true;
         case '+':
         case '=':
@@ -72,11 +72,25 @@ void zoomByWheel(double steps, PreviewOptions &options) {
     options.zoom *= std::pow(kStepFactor, steps);
 }
 
+bool followWindowSize(int width, int height, PreviewOptions &options) {
+    if (width <= 0 || height <= 0) return false;
+    const int newWidth = std::clamp(width, kMinImageSide, kMaxImageSide);
+    int newHeight = std::clamp(height, kMinImageSide, kMaxImageSide);
+    // Beyond the pixels that a picture may have, the picture keeps the width and loses rows.
+    if (static_cast<long long>(newWidth) * newHeight > kMaxImagePixels)
+        newHeight = static_cast<int>(kMaxImagePixels / newWidth);
+    const bool changed = newWidth != options.width || newHeight != options.height;
+    options.width = newWidth;
+    options.height = newHeight;
+    return changed;
+}
+
 std::string viewLine(const PreviewOptions &options, double zScaleInEffect) {
     return "view: azimuth " + exactNumber(options.azimuth) + ", elevation " +
            exactNumber(options.elevation) + ", zoom " + exactNumber(options.zoom) +
            ", subdivisions " + std::to_string(options.subdivisionsX) + " x " +
-           std::to_string(options.subdivisionsY) + ", z-scale " + exactNumber(zScaleInEffect);
+           std::to_string(options.subdivisionsY) + ", z-scale " + exactNumber(zScaleInEffect) +
+           ", size " + std::to_string(options.width) + " x " + std::to_string(options.height);
 }
 
 std::vector<std::string> headlessArguments(const PreviewOptions &options, double zScaleInEffect,
@@ -103,7 +117,7 @@ std::vector<std::string> headlessArguments(const PreviewOptions &options, double
 }
 
 std::string savedPictureName(const std::string &output, int n) {
-    const std::string base = output == "-" ? "surface.png" : output;
+    const std::string &base = output;
     if (n == 1) return base;
     const std::string::size_type slash = base.find_last_of("/\\");
     const std::string::size_type dot = base.rfind('.');

@@ -16,15 +16,21 @@ constexpr double kStepFactor = 1.25;
 void dragView(const PreviewOptions &start, double dx, double dy, PreviewOptions &options);
 
 // A typed character: [ ] both subdivisions, x X y Y one direction, z Z the z-scale (from
-// `zScaleInEffect` when it is fitted), + - the zoom. Returns whether the options changed; the
+// `zScaleInEffect` when it is fitted, so that keys that come before the next frame add up), + -
+// the zoom. Returns whether the options changed; the
 // subdivisions stay within the options' limits.
 bool applyViewKey(unsigned codepoint, double zScaleInEffect, PreviewOptions &options);
 
 // The wheel: each step up zooms in by kStepFactor.
 void zoomByWheel(double steps, PreviewOptions &options);
 
-// "view: azimuth -35, elevation 30, zoom 1, subdivisions 4 x 4, z-scale 0.2916", every number
-// as it round-trips.
+// The picture's size for a window whose framebuffer is `width` x `height` pixels: the same, within
+// the picture's limits (preview_options.h). Returns whether the options changed; a minimised
+// window (a side of 0) leaves them as they are.
+bool followWindowSize(int width, int height, PreviewOptions &options);
+
+// "view: azimuth -35, elevation 30, zoom 1, subdivisions 4 x 4, z-scale 0.2916, size 800 x 600",
+// every number as it round-trips.
 std::string viewLine(const PreviewOptions &options, double zScaleInEffect);
 
 // The arguments (after the program's name) of a headless run that draws the same picture into
@@ -32,7 +38,8 @@ std::string viewLine(const PreviewOptions &options, double zScaleInEffect);
 std::vector<std::string> headlessArguments(const PreviewOptions &options, double zScaleInEffect,
                                            const std::string &output);
 
-// The name of the n-th saved picture (from 1): the -o file, then FILE-2.png, FILE-3.png ...
+// The name of the n-th saved picture (from 1): the -o file, then FILE-2.png, FILE-3.png ... (the
+// window takes no -o -: its pictures go to files).
 std::string savedPictureName(const std::string &output, int n);
 
 // The shortest text of `value` that reads back as the same double.
