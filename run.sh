@@ -4,7 +4,8 @@
 # that loads the plug-in as the host does, and runs it in the folder that run.sh was started from.
 #   ./run.sh [surface-preview options]            Linux: build/mydll.so
 #   ./run.sh --windows [surface-preview options]  Windows: build-win32/mydll.dll under Wine (on
-#                                                 an Xvfb display of its own)
+#                                                 the user's display, DISPLAY, or an Xvfb
+#                                                 display of its own when there is none)
 # --windows may come anywhere among the options. With no options it draws the default surface;
 # ./run.sh --help lists the options. The first run says what it sets up, one line a step, on
 # standard error (standard output may be the picture: -o -); a folder that is configured already
@@ -78,6 +79,6 @@ cd "$here"
 if [ "$preset" = default ]; then
   exec "$repo/build/surface-preview" "${options[@]}"
 else
-  exec "$repo/tools/wine-session.sh" "$repo/build-win32/wineprefix" \
+  exec "$repo/tools/wine-session.sh" --user-display "$repo/build-win32/wineprefix" \
     wine "$repo/build-win32/surface-preview.exe" "${options[@]}"
 fi

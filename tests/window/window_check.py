@@ -5,10 +5,13 @@ Waits for its window, takes a screenshot of it with xwd once the program said th
 frame is on the screen (the window must be filled with the program's clear colour), drags the mouse over it with the left button down, presses s, then q,
 and checks the events the program printed and that it ended on the q.
 
-  window_check.py --program PATH [--runner wine] [--own-display] --work DIR
+  window_check.py --program PATH [--runner wine [--session]] [--own-display] --work DIR
 
 --own-display starts an Xvfb of its own on a free display number and stops it by its pid;
 otherwise the test uses $DISPLAY (the Wine session's own Xvfb, for the Windows build).
+--session runs the program in a Wine session of its own, as ./run.sh --windows does
+(tools/wine-session.sh --user-display, its prefix in the work folder): its window must open on
+the display of the test, $DISPLAY, not on an Xvfb of that session.
 """
 import os
 import signal
@@ -16,6 +19,8 @@ import subprocess
 
 from x_session import Program, SAFETY_NET, fail, read_xwd, stop, window_test_setup, xdotool
 
+WINE_SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                            "wine-session.sh")
 WIDTH, HEIGHT = 320, 240
 CLEAR_COLOUR = (204, 51, 102)  # window_events.cpp
 DRAG = (40, -25)
@@ -56,10 +61,12 @@ def main():
     # A title of this run's own: other windows may share the display.
     title = "window_events %d" % os.getpid()
     command = ([args.runner] if args.runner else []) + [os.path.abspath(args.program), title]
+    if args.session:
+        command = [WINE_SESSION, "--user-display", os.path.join(args.work, "wineprefix")] + command
     program = Program(command, env, "window_events")
     try:
         program.expect("ready")
-        window = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^%s$" % title)
+        window = xdotool(env, "search", "--onlyvisible", "--name", "^%s$" % title)
         window = window.split()[0]
         left, top = screenshot_client_area(env, window, os.path.join(args.work, "window.xwd"))
 
@@ -78,8 +85,10 @@ def main():
         except subprocess.TimeoutExpired:
             fail("window_events did not end after the key q")
         # Under Wine the process may end killed (-9) after its exit: wineserver ends the threads
-        # that Wine's window system still runs once the program has called ExitProcess.
-        if status != 0 and not (args.runner and status == -signal.SIGKILL):
+        # that Wine's window system still runs once the program has called ExitProcess (which
+        # the session's shell gives as 128 + 9).
+        killed = -signal.SIGKILL if not args.session else 128 + signal.SIGKILL
+        if status != 0 and not (args.runner and status == killed):
             fail("window_events ended with status %d after the key q" % status)
         program.expect_end()
         print("ok: %s" % ", ".join(program.printed))

@@ -4,23 +4,24 @@ comes, xdotool to give it input, and xwd screenshots read in Python."""
 import argparse
 import os
 import queue
+import select
 import struct
 import subprocess
 import sys
 import threading
-import time
 
 SAFETY_NET = 60  # seconds for any single wait
 
 
 
 def window_test_setup():
-    """The arguments that both window tests take (--program, --runner under Wine, --own-display
-    for an Xvfb of their own, --work), and the X session: (arguments, the Xvfb started or None,
+    """The arguments that both window tests take (--program, --runner under Wine, --session for a
+    Wine session of the program's own, --own-display for an Xvfb of their own, --work), and the X session: (arguments, the Xvfb started or None,
     the environment for the program). The work folder exists."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--runner")
+    parser.add_argument("--session", action="store_true")
     parser.add_argument("--own-display", action="store_true")
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
@@ -53,19 +54,22 @@ def display_taken(n):
 
 
 def start_xvfb():
-    """(the Xvfb process, its display name) on the first free number that it could take."""
+    """(the Xvfb process, its display name) on the first free number that it could take. Xvfb
+    writes the number to the descriptor of -displayfd once it takes clients, and closes it
+    without a word when it cannot start (the number was taken meanwhile: the next one)."""
     for n in range(91, 191):
         if display_taken(n):
             continue
+        ready, ready_for_xvfb = os.pipe()
         server = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + SAFETY_NET
-        while server.poll() is None and time.monotonic() < deadline:
-            if os.path.exists("/tmp/.X11-unix/X%d" % n):
-                return server, ":%d" % n
-            time.sleep(0.05)
-        # Taken meanwhile by another server, which this one then left alone: the next number.
+                                   "-nolisten", "tcp", "-displayfd", str(ready_for_xvfb)],
+                                  pass_fds=(ready_for_xvfb,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(ready_for_xvfb)
+        with os.fdopen(ready) as f:
+            shown = f.readline().strip()
+        if shown == str(n):
+            return server, ":%d" % n
         stop(server)
     fail("no free X display for Xvfb")
 
@@ -83,19 +87,43 @@ def stop(process):
 # --- The program and its output ----------------------------------------------------------------
 
 class Program:
-    """The program running, its standard output read line by line as it comes."""
+    """The program running, its standard output read line by line as it comes. Its output ends
+    with its exit, not with the end of the pipe: under Wine, the desktop process that its window
+    started keeps the pipe open."""
 
     def __init__(self, command, env, name):
         self.name = name
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE)
         self.lines = queue.Queue()
         self.printed = []
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\r\n"))
+        """Queues each line as it comes, then None once the program has ended: when it exits,
+        all that it wrote is in the pipe, and is read before the None."""
+        out = self.process.stdout.fileno()
+        os.set_blocking(out, False)
+        exited = os.pidfd_open(self.process.pid)
+        pending = b""
+        ended = False
+        while not ended:
+            readable, _, _ = select.select([out, exited], [], [])
+            ended = exited in readable
+            while True:
+                try:
+                    chunk = os.read(out, 65536)
+                except BlockingIOError:
+                    break
+                if not chunk:
+                    ended = True
+                    break
+                *lines, pending = (pending + chunk).split(b"\n")
+                for line in lines:
+                    self.lines.put(line.decode(errors="replace").rstrip("\r"))
+        if pending:
+            self.lines.put(pending.decode(errors="replace").rstrip("\r"))
+        os.close(exited)
         self.lines.put(None)
 
     def expect(self, wanted):
@@ -123,21 +151,14 @@ class Program:
         self.printed.append(line)
         return line
 
-
     def expect_end(self):
-        """The program has ended: nothing more may follow what it printed. Its end is its exit,
-        not the end of the pipe: under Wine, the desktop process that its window started keeps
-        the pipe open."""
-        try:
-            self.process.wait(timeout=SAFETY_NET)
-        except subprocess.TimeoutExpired:
-            pass
+        """The program has ended: nothing more may follow what it printed."""
         rest = []
         while True:
             try:
-                line = self.lines.get(timeout=1)
+                line = self.lines.get(timeout=SAFETY_NET)
             except queue.Empty:
-                break
+                fail("%s did not end within %d s after %r" % (self.name, SAFETY_NET, self.printed))
             if line is None:
                 break
             rest.append(line)
