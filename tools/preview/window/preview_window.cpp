@@ -186,6 +186,17 @@ int fail(int status, const std::string &line) {
     return status;
 }
 
+// GLFW's own word for why it failed, for the one line that says so.
+std::string glfwFailure;
+
+void onGlfwError(int /*code*/, const char *description) {
+    glfwFailure = description;
+}
+
+std::string withGlfwFailure(const std::string &line) {
+    return glfwFailure.empty() ? line : line + ": " + glfwFailure;
+}
+
 // GLFW and its window, ended on every way out.
 struct GlfwWindow {
     GLFWwindow *window = nullptr;
@@ -218,8 +229,10 @@ int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, in
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      session.loadReport().c_str());
     GlfwWindow glfw;
+    glfwSetErrorCallback(onGlfwError);
     glfw.started = glfwInit() == GLFW_TRUE;
-    if (!glfw.started) return fail(kExitFailure, "the window system could not start (GLFW)");
+    if (!glfw.started)
+        return fail(kExitFailure, withGlfwFailure("the window system (GLFW) could not start"));
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     // A title of this process's own, so that a test finds its window among others.
@@ -227,7 +240,8 @@ int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, in
         "surface-preview z = " + options.function + " (" + std::to_string(processId()) + ")";
     GLFWwindow *window = glfw.window =
         glfwCreateWindow(options.width, options.height, title.c_str(), nullptr, nullptr);
-    if (window == nullptr) return fail(kExitFailure, "no window with an OpenGL context");
+    if (window == nullptr)
+        return fail(kExitFailure, withGlfwFailure("no window with an OpenGL context"));
     glfwSetWindowSizeLimits(window, kMinImageSide, kMinImageSide, kMaxImageSide, kMaxImageSide);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);
