@@ -62,14 +62,14 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: window_events TITLE\n");
         return 1;
     }
-    if (!glfwInit()) {
+    if (glfwInit() == GLFW_FALSE) {
         std::fprintf(stderr, "window_events: GLFW could not start\n");
         return 1;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     GLFWwindow *window = glfwCreateWindow(320, 240, argv[1], nullptr, nullptr);
-    if (!window) {
+    if (window == nullptr) {
         std::fprintf(stderr, "window_events: no window with an OpenGL context\n");
         glfwTerminate();
         return 1;
@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
     glfwSetKeyCallback(window, onKey);
 
     bool ready = false;
-    while (!glfwWindowShouldClose(window) && glfwGetTime() < safetyNetSeconds) {
+    while (glfwWindowShouldClose(window) == GLFW_FALSE && glfwGetTime() < safetyNetSeconds) {
         glClearColor(clearRed, clearGreen, clearBlue, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glfwSwapBuffers(window);
@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
         }
         glfwWaitEventsTimeout(0.05);
     }
-    const bool quit = glfwWindowShouldClose(window);
+    const bool quit = glfwWindowShouldClose(window) != GLFW_FALSE;
     glfwDestroyWindow(window);
     glfwTerminate();
     if (!quit) {

@@ -170,9 +170,11 @@ bool savePicture(const Picture &picture, const WindowState &state, int number,
                  const char *programName, std::string &error) {
     const std::string name = savedPictureName(state.options.output, number);
     std::vector<std::string> words = {programName};
-    for (const std::string &argument : headlessArguments(state.options, state.zScaleInEffect, name))
-        words.push_back(argument);
+    const std::vector<std::string> arguments =
+        headlessArguments(state.options, state.zScaleInEffect, name);
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<const char *> argv;
+    argv.reserve(words.size());
     for (const std::string &word : words)
         argv.push_back(word.c_str());
     const std::string command = shellCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -197,22 +199,101 @@ std::string withGlfwFailure(const std::string &line) {
     return glfwFailure.empty() ? line : line + ": " + glfwFailure;
 }
 
-// GLFW and its window, ended on every way out.
-struct GlfwWindow {
-    GLFWwindow *window = nullptr;
-    bool started = false;
+// GLFW and its window with an OpenGL context, current on this thread; both ended on every way
+// out.
+class GlfwWindow {
+  public:
     GlfwWindow() = default;
     GlfwWindow(const GlfwWindow &) = delete;
     GlfwWindow &operator=(const GlfwWindow &) = delete;
     ~GlfwWindow() {
-        if (window != nullptr) glfwDestroyWindow(window);
-        if (started) glfwTerminate();
+        if (window_ != nullptr) glfwDestroyWindow(window_);
+        if (started_) glfwTerminate();
     }
+
+    // Opens a resizable window of width x height. Returns false with `error` set to one line
+    // when the window system gives none.
+    bool open(int width, int height, const std::string &title, std::string &error) {
+        glfwSetErrorCallback(onGlfwError);
+        started_ = glfwInit() == GLFW_TRUE;
+        if (!started_) {
+            error = withGlfwFailure("the window system (GLFW) could not start");
+            return false;
+        }
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        window_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+        if (window_ == nullptr) {
+            error = withGlfwFailure("no window with an OpenGL context");
+            return false;
+        }
+        glfwSetWindowSizeLimits(window_, kMinImageSide, kMinImageSide, kMaxImageSide,
+                                kMaxImageSide);
+        glfwMakeContextCurrent(window_);
+        glfwSwapInterval(0);
+        return true;
+    }
+
+    [[nodiscard]] GLFWwindow *window() const { return window_; }
+
+  private:
+    GLFWwindow *window_ = nullptr;
+    bool started_ = false;
 };
+
+void listenTo(GLFWwindow *window, WindowState &state) {
+    glfwSetWindowUserPointer(window, &state);
+    glfwSetCursorPosCallback(window, onCursor);
+    glfwSetMouseButtonCallback(window, onMouseButton);
+    glfwSetScrollCallback(window, onScroll);
+    glfwSetCharCallback(window, onCharacter);
+    glfwSetKeyCallback(window, onKey);
+    glfwSetFramebufferSizeCallback(window, onFramebufferSize);
+    glfwSetWindowRefreshCallback(window, onRefresh);
+}
+
+// The window's frames until it is closed; returns false with `error` set when the plug-in
+// failed to draw one.
+bool showFrames(GLFWwindow *window, WindowState &state, PluginSession &session,
+                const SurfaceFunction &function, const char *programName, std::string &error) {
+    PreviewScene scene;
+    Picture picture;
+    int saved = 0;
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        if (state.viewChanged) {
+            // The frame takes whatever came until now.
+            glfwPollEvents();
+            if (glfwWindowShouldClose(window) != GLFW_FALSE) break;
+            state.viewChanged = false;
+            scene = makePreviewScene(state.options, function);
+            state.zScaleInEffect = scene.zScale;
+            if (!session.draw(scene, state.options, picture, error)) return false;
+            state.exposed = true;
+        }
+        if (state.exposed) {
+            state.exposed = false;
+            showPicture(window, picture, session.drawSeconds());
+            glfwSwapBuffers(window);
+            // On the screen before the view's line says that it is.
+            glFinish();
+        }
+        // After the scene: a fitted z-scale follows the subdivisions, as a headless run's does.
+        if (state.announce) printLine(viewLine(state.options, state.zScaleInEffect));
+        state.announce = false;
+        if (state.saveAsked) {
+            state.saveAsked = false;
+            std::string saveError;
+            if (!savePicture(picture, state, ++saved, programName, saveError))
+                std::fprintf(stderr, "surface-preview: %s\n", saveError.c_str());
+        }
+        if (!state.viewChanged && !state.exposed) glfwWaitEvents();
+    }
+    return true;
+}
 
 }  // namespace
 
-int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, int /*argc*/,
+int runPreviewWindow(const PreviewOptions &options, const SurfaceFunction &function, int /*argc*/,
                      char **argv) {
     if (options.output == "-")
         return fail(kExitUsage,
@@ -228,68 +309,18 @@ int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, in
     if (!session.loadReport().empty())
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      session.loadReport().c_str());
-    GlfwWindow glfw;
-    glfwSetErrorCallback(onGlfwError);
-    glfw.started = glfwInit() == GLFW_TRUE;
-    if (!glfw.started)
-        return fail(kExitFailure, withGlfwFailure("the window system (GLFW) could not start"));
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     // A title of this process's own, so that a test finds its window among others.
     const std::string title =
         "surface-preview z = " + options.function + " (" + std::to_string(processId()) + ")";
-    GLFWwindow *window = glfw.window =
-        glfwCreateWindow(options.width, options.height, title.c_str(), nullptr, nullptr);
-    if (window == nullptr)
-        return fail(kExitFailure, withGlfwFailure("no window with an OpenGL context"));
-    glfwSetWindowSizeLimits(window, kMinImageSide, kMinImageSide, kMaxImageSide, kMaxImageSide);
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(0);
-    glfwSetWindowUserPointer(window, &state);
-    glfwSetCursorPosCallback(window, onCursor);
-    glfwSetMouseButtonCallback(window, onMouseButton);
-    glfwSetScrollCallback(window, onScroll);
-    glfwSetCharCallback(window, onCharacter);
-    glfwSetKeyCallback(window, onKey);
-    glfwSetFramebufferSizeCallback(window, onFramebufferSize);
-    glfwSetWindowRefreshCallback(window, onRefresh);
+    GlfwWindow glfw;
+    if (!glfw.open(options.width, options.height, title, error)) return fail(kExitFailure, error);
+    listenTo(glfw.window(), state);
     printLine("window: " + title);
     // The window may have been given another size than it asked for.
     int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
+    glfwGetFramebufferSize(glfw.window(), &width, &height);
     followWindowSize(width, height, state.options);
-
-    PreviewScene scene;
-    Picture picture;
-    int saved = 0;
-    while (!glfwWindowShouldClose(window)) {
-        if (state.viewChanged) {
-            // The frame takes whatever came until now.
-            glfwPollEvents();
-            if (glfwWindowShouldClose(window)) break;
-            state.viewChanged = false;
-            scene = makePreviewScene(state.options, function);
-            state.zScaleInEffect = scene.zScale;
-            if (!session.draw(scene, state.options, picture, error))
-                return fail(kExitFailure, error);
-            state.exposed = true;
-        }
-        if (state.exposed) {
-            state.exposed = false;
-            showPicture(window, picture, session.drawSeconds());
-            glfwSwapBuffers(window);
-            // On the screen before the view's line says that it is.
-            glFinish();
-        }
-        // After the scene: a fitted z-scale follows the subdivisions, as a headless run's does.
-        if (state.announce) printLine(viewLine(state.options, state.zScaleInEffect));
-        state.announce = false;
-        if (state.saveAsked) {
-            state.saveAsked = false;
-            if (!savePicture(picture, state, ++saved, argv[0], error))
-                std::fprintf(stderr, "surface-preview: %s\n", error.c_str());
-        }
-        if (!state.viewChanged && !state.exposed) glfwWaitEvents();
-    }
+    if (!showFrames(glfw.window(), state, session, function, argv[0], error))
+        return fail(kExitFailure, error);
     return kExitSuccess;
 }

@@ -9,5 +9,5 @@
 // start ("window: TITLE"), one line per change of the view or of the window's size once a frame
 // that shows it is on the screen ("view: ...", the first for the first frame), and one per saved
 // picture ("saved: FILE"), each flushed. Refuses -o - (exit 2): its pictures go to files.
-int runPreviewWindow(PreviewOptions options, const SurfaceFunction &function, int argc,
+int runPreviewWindow(const PreviewOptions &options, const SurfaceFunction &function, int argc,
                      char **argv);

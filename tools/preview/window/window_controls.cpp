@@ -25,7 +25,7 @@ bool setSubdivisions(int &subdivisions, int wanted, int samples) {
 std::string exactNumber(double value) {
     char text[40];
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
+    return {text, end.ptr};
 }
 
 void dragView(const PreviewOptions &start, double dx, double dy, PreviewOptions &options) {
@@ -37,11 +37,15 @@ bool applyViewKey(unsigned codepoint, double zScaleInEffect, PreviewOptions &opt
     PreviewOptions &o = options;
     switch (codepoint) {
         case '[':
-            return setSubdivisions(o.subdivisionsX, o.subdivisionsX - 1, o.samplesX) |
-                   setSubdivisions(o.subdivisionsY, o.subdivisionsY - 1, o.samplesY);
-        case ']':
-            return setSubdivisions(o.subdivisionsX, o.subdivisionsX + 1, o.samplesX) |
-                   setSubdivisions(o.subdivisionsY, o.subdivisionsY + 1, o.samplesY);
+        case ']': {
+            const int step = codepoint == ']' ? 1 : -1;
+            // Both directions, whether or not the first changed.
+            const bool alongX =
+                setSubdivisions(o.subdivisionsX, o.subdivisionsX + step, o.samplesX);
+            const bool alongY =
+                setSubdivisions(o.subdivisionsY, o.subdivisionsY + step, o.samplesY);
+            return alongX || alongY;
+        }
         case 'x':
             return setSubdivisions(o.subdivisionsX, o.subdivisionsX - 1, o.samplesX);
         case 'X':
@@ -110,7 +114,7 @@ std::vector<std::string> headlessArguments(const PreviewOptions &options, double
         "--zoom=" + exactNumber(options.zoom),
         "--size=" + std::to_string(options.width) + "x" + std::to_string(options.height),
     };
-    if (!options.legend) arguments.push_back("--no-legend");
+    if (!options.legend) arguments.emplace_back("--no-legend");
     if (!options.plugin.empty()) arguments.push_back("--plugin=" + options.plugin);
     arguments.push_back("--output=" + output);
     return arguments;
