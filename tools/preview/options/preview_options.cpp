@@ -277,6 +277,8 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         exclusive(app, "--x-range", {"--x-min", "--x-max"});
         exclusive(app, "--y-range", {"--y-min", "--y-max"});
         exclusive(app, "--size", {"--width", "--height"});
+        // The window draws views to turn and refine; the refinement's error is a headless report.
+        exclusive(app, "--window", {"--accuracy", "--tolerance", "--error-map"});
         readAccuracyOptions(app, tolerance, options);
         readAxis(app, 'x', x, options.xMin, options.xMax, options.samplesX, options.subdivisionsX);
         readAxis(app, 'y', y, options.yMin, options.yMax, options.samplesY, options.subdivisionsY);

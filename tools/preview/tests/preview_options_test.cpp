@@ -227,6 +227,10 @@ TEST(ReadPreviewOptions, TheAccuracyAndGridOptions) {
         {{"--grid", "d.csv", "--tolerance", "1"},
          "--tolerance needs a function: a --grid table has no true values to compare the "
          "refinement with"},
+        {{"--window", "--accuracy"},
+         "--accuracy cannot be used together with --window (see --help)"},
+        {{"--window", "--error-map", "e.png"},
+         "--error-map cannot be used together with --window (see --help)"},
     };
     for (const Mistake &mistake : mistakes) {
         PreviewOptions o;
