@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +64,11 @@ void beginFrame() {
 void endFrame() {
     glFinish();
 }
+
+// The plots timed: every count of samples per direction with every subdivision count, the same
+// in both directions. The summary prints them as a table of milliseconds per call.
+constexpr int kTableSamples[] = {10, 25, 50, 100, 200};
+constexpr int kTableSubdivisions[] = {1, 4, 10};
 
 void BM_Plot(benchmark::State &state) {
     const int samples = static_cast<int>(state.range(0));
@@ -219,9 +226,8 @@ void BM_SurfaceVersusFloor(benchmark::State &state) {
 BENCHMARK(BM_Plot)
     ->Name("plot")
     ->ArgNames({"samples", "subdivisions"})
-    ->Args({50, 1})
-    ->Args({50, 10})
-    ->Args({200, 4})
+    ->ArgsProduct({{kTableSamples, kTableSamples + std::size(kTableSamples)},
+                   {kTableSubdivisions, kTableSubdivisions + std::size(kTableSubdivisions)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)
@@ -329,6 +335,26 @@ int main(int argc, char **argv) {
         if (std::strstr(plot[0], "subdivisions:10") != nullptr && pair != reporter.pairs.end())
             std::printf(", %.3f x the floor of 490 x 490 cells",
                         found->second / pair->second.at("floor_ms"));
+        std::printf("\n");
+    }
+    std::printf(
+        "drawSplineFunction, ms per call (median of 7 runs), samples per direction "
+        "against subdivisions per direction:\n  %7s",
+        "samples");
+    for (int subdivisions : kTableSubdivisions)
+        std::printf(" %10d", subdivisions);
+    std::printf("\n");
+    for (int samples : kTableSamples) {
+        std::printf("  %7d", samples);
+        for (int subdivisions : kTableSubdivisions) {
+            const auto found =
+                reporter.plotMedians.find("plot/samples:" + std::to_string(samples) +
+                                          "/subdivisions:" + std::to_string(subdivisions));
+            if (found == reporter.plotMedians.end())
+                std::printf(" %10s", "-");
+            else
+                std::printf(" %10.3f", found->second);
+        }
         std::printf("\n");
     }
     closeFramebuffer(framebuffer);
