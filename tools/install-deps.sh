@@ -24,6 +24,8 @@ packages=(
   # the release: git dates the zip's entries by the commit, faketime runs the rebuild test's
   # second build with a clock of its own
   git faketime
+  # the documents' examples: the README resolves a crash address with gdb
+  gdb
 )
 
 # The Windows build cross-builds Debian's source packages of muparser, libpng1.6, glfw3 and libcsv

@@ -42,7 +42,12 @@ NOT_RUN_HERE = [
      "the build and the tests that this test is part of"),
     (r"^cmake --install\b|^cd \S+ && cpack\b|^cpack\b", "the release tests (ctest -L release)"),
     (r"(^|\s)--window(\s|$)", "the window tests (preview_window) drive the window"),
+    (r"^git clone\b|^tools/install-deps\.sh$|^cmp build-release/",
+     "reproducible_build_check (ctest -L release) builds a commit twice and compares the bytes"),
 ]
+
+# Programs of the build machine that examples run besides the build's own.
+SYSTEM_PROGRAMS = {"cat", "gdb", "i686-w64-mingw32-addr2line"}
 
 TIME = re.compile(r"\b\d+(\.\d+)? m?s\b")
 EXIT_STATUS = re.compile(r"\s+# exit status (\d+)$")
@@ -210,7 +215,7 @@ class Runner:
         if not words:
             raise Fail(f"{example.where()}: an empty command")
         program = words[0]
-        known = set(self.programs) | {"./run.sh", "cat"}
+        known = set(self.programs) | {"./run.sh"} | SYSTEM_PROGRAMS
         if program not in known:
             raise Fail(f"{example.where()}: {program} is no program that this test runs: add it "
                        "to the test's programs, or to NOT_RUN_HERE with where it is run instead")
