@@ -1,9 +1,11 @@
 # The release: the binaries that it ships (release_binary below), which `cmake --install` puts
 # alone into the prefix, and cpack's zip, mydll-<version>-<system>.zip (win32 for the Windows
-# build). The zip holds one folder of that name with the binaries, INSTALL.txt (the README's
-# section "Installing", taken from README.md when the build is configured, so that there is one
-# text), LICENSE.txt and, in the Windows build, THIRD-PARTY-NOTICES.txt (notices/). The text
-# files are a component that `cmake --install` leaves out unless asked for it by name.
+# build). The zip holds one folder of that name with the binaries, the guide, LICENSE.txt and, in
+# the Windows build, THIRD-PARTY-NOTICES.txt (notices/). The Windows zip's guide is GUIDE.txt, the
+# user's guide (docs/users-guide.md) with Windows line ends, and its picture; the Linux zip's is
+# INSTALL.txt, the README's section "Installing". Both are taken from their source when the
+# build is configured, so that each text has one source. The text files are a component that
+# `cmake --install` leaves out unless asked for it by name.
 #
 # One commit gives the same zip, byte for byte, wherever and whenever it is built: the compilers
 # write the source and build folders as "." (cmake/compile_options.cmake), the Windows binaries
@@ -11,29 +13,33 @@
 # the commit's date. cpack prints the zip's SHA-256 and writes it beside the zip.
 include(${PROJECT_SOURCE_DIR}/notices/third_party.cmake)
 
-set(readme ${PROJECT_SOURCE_DIR}/README.md)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
-file(READ ${readme} text)
-string(FIND "${text}" "\n## Installing\n" start)
-if(start EQUAL -1)
-    message(FATAL_ERROR "README.md has no section \"## Installing\"")
-endif()
-math(EXPR start "${start} + 1")
-string(SUBSTRING "${text}" ${start} -1 section)
-string(FIND "${section}" "\n## " end)
-if(NOT end EQUAL -1)
-    string(SUBSTRING "${section}" 0 ${end} section)
-endif()
-string(STRIP "${section}" section)
-set(newline "\n")
 if(WIN32)
-    set(newline "\r\n")
+    set(guide ${PROJECT_SOURCE_DIR}/docs/users-guide.md)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+    file(READ ${guide} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/GUIDE.txt "${text}")
+    install(FILES ${PROJECT_BINARY_DIR}/GUIDE.txt ${PROJECT_SOURCE_DIR}/docs/users-guide-surface.png
+            DESTINATION . COMPONENT package_docs EXCLUDE_FROM_ALL)
+else()
+    set(readme ${PROJECT_SOURCE_DIR}/README.md)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
+    file(READ ${readme} text)
+    string(FIND "${text}" "\n## Installing\n" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "README.md has no section \"## Installing\"")
+    endif()
+    math(EXPR start "${start} + 1")
+    string(SUBSTRING "${text}" ${start} -1 section)
+    string(FIND "${section}" "\n## " end)
+    if(NOT end EQUAL -1)
+        string(SUBSTRING "${section}" 0 ${end} section)
+    endif()
+    string(STRIP "${section}" section)
+    file(WRITE ${PROJECT_BINARY_DIR}/INSTALL.txt "${section}\n")
+    install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT package_docs
+            EXCLUDE_FROM_ALL)
 endif()
-string(REPLACE "\n" "${newline}" section "${section}${newline}")
-file(WRITE ${PROJECT_BINARY_DIR}/INSTALL.txt "${section}")
-
-install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT package_docs
-        EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt
         COMPONENT package_docs EXCLUDE_FROM_ALL)
 

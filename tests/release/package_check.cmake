@@ -1,12 +1,14 @@
 # Checks the release as a user gets it: run as
 #   cmake -DBUILD=<build folder> -DMODULE=<built module> -DPACKAGE=<zip name without .zip>
-#         -DREADME=<README.md> -DLICENSE=<LICENSE> -DCPACK=<cpack> -DWORK=<scratch folder>
-#         -DSOURCE=<source folder> -DWINDOWS=<bool> [-DOBJDUMP=<objdump> -DADDR2LINE=<addr2line>]
-#         -P package_check.cmake
+#         -DREADME=<README.md> -DGUIDE=<docs/users-guide.md> -DLICENSE=<LICENSE> -DCPACK=<cpack>
+#         -DWORK=<scratch folder> -DSOURCE=<source folder> -DWINDOWS=<bool>
+#         [-DOBJDUMP=<objdump> -DADDR2LINE=<addr2line>] -P package_check.cmake
 # `cmake --install` puts the module alone into the prefix. cpack's zip holds one folder, PACKAGE,
-# with the module (the built one, byte for byte), LICENSE.txt (the licence), INSTALL.txt (the
-# README's section "Installing", word for word) and on Windows THIRD-PARTY-NOTICES.txt, its
-# entries in order of their names and dated SOURCE_DATE_EPOCH; cpack prints its SHA-256 and
+# with the module (the built one, byte for byte), LICENSE.txt (the licence), the guide and on
+# Windows THIRD-PARTY-NOTICES.txt, its entries in order of their names and dated
+# SOURCE_DATE_EPOCH. The guide is, on Windows, GUIDE.txt (the user's guide word for word) and
+# its picture, and on Linux INSTALL.txt (the README's section "Installing", word for word).
+# cpack prints its SHA-256 and
 # writes it beside it. On Windows the zip's DLL has no debug sections, no time stamp and no path
 # of the source or build folder in it, and the build's mydll.dll.debug, found through its debug
 # link, resolves the address of its export to the export's source line.
@@ -53,9 +55,12 @@ foreach(line IN LISTS listing)
     endif()
     list(APPEND entries ${CMAKE_MATCH_1})
 endforeach()
-set(expected ${PACKAGE}/INSTALL.txt ${PACKAGE}/LICENSE.txt ${PACKAGE}/${module_name})
+set(expected ${PACKAGE}/LICENSE.txt ${PACKAGE}/${module_name})
 if(WINDOWS)
-    list(APPEND expected ${PACKAGE}/THIRD-PARTY-NOTICES.txt)
+    list(APPEND expected ${PACKAGE}/THIRD-PARTY-NOTICES.txt ${PACKAGE}/GUIDE.txt
+         ${PACKAGE}/users-guide-surface.png)
+else()
+    list(APPEND expected ${PACKAGE}/INSTALL.txt)
 endif()
 list(SORT expected)
 if(NOT entries STREQUAL expected)
@@ -76,18 +81,33 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files --ignore-eol ${LICENSE
 if(differs)
     message(FATAL_ERROR "the zip's LICENSE.txt is not the licence")
 endif()
-file(READ ${unpacked}/INSTALL.txt install_text)
-string(REPLACE "\r\n" "\n" install_text "${install_text}")
-file(READ ${README} readme)
-# The whole section: from its heading to the next one, or to the end.
-string(FIND "${readme}\n## " "\n${install_text}\n## " at)
-if(NOT install_text MATCHES "^## Installing\n" OR at EQUAL -1)
-    message(FATAL_ERROR "INSTALL.txt is not the README's section \"Installing\":\n${install_text}")
-endif()
-
 if(NOT WINDOWS)
+    file(READ ${unpacked}/INSTALL.txt install_text)
+    file(READ ${README} readme)
+    # The whole section: from its heading to the next one, or to the end.
+    string(FIND "${readme}\n## " "\n${install_text}\n## " at)
+    if(NOT install_text MATCHES "^## Installing\n" OR at EQUAL -1)
+        message(FATAL_ERROR "INSTALL.txt is not the README's section \"Installing\":\n${install_text}")
+    endif()
     message(STATUS "${PACKAGE}.zip: ${module_name}, INSTALL.txt, LICENSE.txt; the prefix: ${module_name}")
     return()
+endif()
+
+# The guide: the user's guide with Windows line ends (compared as files: file(READ) drops
+# carriage returns), and its picture.
+file(READ ${GUIDE} guide)
+string(REPLACE "\n" "\r\n" guide "${guide}")
+file(WRITE ${WORK}/GUIDE.txt "${guide}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/GUIDE.txt ${unpacked}/GUIDE.txt
+                RESULT_VARIABLE differs)
+if(differs)
+    message(FATAL_ERROR "the zip's GUIDE.txt is not docs/users-guide.md with Windows line ends")
+endif()
+cmake_path(GET GUIDE PARENT_PATH docs)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${docs}/users-guide-surface.png
+                        ${unpacked}/users-guide-surface.png RESULT_VARIABLE differs)
+if(differs)
+    message(FATAL_ERROR "the zip's users-guide-surface.png is not the guide's picture")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD}/THIRD-PARTY-NOTICES.txt
@@ -146,4 +166,5 @@ endif()
 string(STRIP "${resolved}" resolved)
 string(REPLACE "\n" " at " resolved "${resolved}")
 message(STATUS "${PACKAGE}.zip: ${module_name} (stripped; ${address} is ${resolved}), "
-               "INSTALL.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt; the prefix: ${module_name}")
+               "GUIDE.txt and its picture, LICENSE.txt, THIRD-PARTY-NOTICES.txt; the prefix: "
+               "${module_name}")
