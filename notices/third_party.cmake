@@ -58,12 +58,12 @@ list(APPEND THIRD_PARTY_NOTICE_FILES ${_third_party_licences})
 # third_party_linked(<map> <output variable>)
 # The file names (without folders) of what a link took from outside the project, read from its
 # map (ld's -Map): the archives from which it took members (static libraries and import
-# libraries alike) and the object files that it loaded by an absolute path (the project's own
-# come relative to the build folder). Sorted, each once.
+# libraries alike) and the object files that it loaded, each by an absolute path (the project's
+# own archives and objects come relative to the build folder). Sorted, each once.
 function(third_party_linked map out)
     # "Archive member included to satisfy reference by file (symbol)": one line for each member
     # taken, archive(member) from its first column.
-    file(STRINGS ${map} members REGEX "^[^ \t].*\\.a\\([^()]*\\)")
+    file(STRINGS ${map} members REGEX "^/.*\\.a\\([^()]*\\)")
     file(STRINGS ${map} loaded REGEX "^LOAD /.*\\.(o|obj)$")
     set(linked "")
     foreach(line IN LISTS members)

@@ -14,12 +14,14 @@ An example is a fenced block of a document:
 
 A "text" block that starts with "$ " is refused: such an example would not be run. Every command
 either runs here or matches one of NOT_RUN_HERE, which says where it is run instead; a command
-whose program the test does not know fails it. Commands run with bash in a fresh folder per block,
-with the build's programs first on PATH (Windows programs through the Windows build's runner) and
-the build tree linked as build/ or build-win32/ (and the files given with --file). A command that needs the other platform's build
-(build-win32/ or --windows in a Linux build, build/ in the Windows build) is left to that build's
-run of this test. "cat FILE" of a file that the block has not made writes the shown lines to FILE
-first: the block's input, shown to the reader.
+whose program the test does not know fails it. Commands run with bash in a fresh folder per
+block, with the build's programs first on PATH (Windows programs through the Windows build's
+runner), the build tree linked as build/ or build-win32/ and the files given with --file; a
+program may also be named by its path in the build tree (a Windows one is then run through the
+runner). A command that needs the other platform's build (build-win32/, --windows or an .exe in
+a Linux build, build/ in the Windows build) is left to that build's run of this test. "cat FILE"
+of a file that the block has not made writes the shown lines to FILE first: the block's input,
+shown to the reader.
 
 With --update, each command that ran and whose lines differ gets its shown lines replaced by what
 it printed (standard output, then standard error) in the document itself: review with git diff.
@@ -216,7 +218,9 @@ class Runner:
             raise Fail(f"{example.where()}: an empty command")
         program = words[0]
         known = set(self.programs) | {"./run.sh"} | SYSTEM_PROGRAMS
-        if program not in known:
+        in_tree = program.startswith(self.tree_name + "/") and os.access(
+            os.path.join(folder, program), os.X_OK)
+        if program not in known and not in_tree:
             raise Fail(f"{example.where()}: {program} is no program that this test runs: add it "
                        "to the test's programs, or to NOT_RUN_HERE with where it is run instead")
         if program == "cat" and len(words) == 2 and not os.path.exists(
@@ -227,8 +231,11 @@ class Runner:
     def run(self, example):
         folder = self.folder(example)
         self.prepare(example, folder)
+        command = example.command
+        if self.runner and shlex.split(command)[0].endswith(".exe"):
+            command = shlex.quote(self.runner) + " " + command  # a Windows program of the build
         try:
-            done = subprocess.run(["bash", "-c", example.command], cwd=folder,
+            done = subprocess.run(["bash", "-c", command], cwd=folder,
                                   env=self.environment, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=COMMAND_TIMEOUT)
         except subprocess.TimeoutExpired:

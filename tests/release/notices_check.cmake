@@ -1,6 +1,6 @@
-# Checks the third-party notices against what the linker put into the DLL: run as
-#   cmake -DMAP=<the DLL's link map> -DBINARY=<its file name> -DNOTICES=<THIRD-PARTY-NOTICES.txt>
-#         -DWORK=<scratch folder> -P notices_check.cmake
+# Checks the third-party notices against what the linker put into a release binary: run as
+#   cmake -DMAP=<the binary's link map> -DBINARY=<its file name> -DSTARTUP=<its start-up object>
+#         -DNOTICES=<THIRD-PARTY-NOTICES.txt> -DWORK=<scratch folder> -P notices_check.cmake
 # - every file that the link took from the toolchain is listed in notices/third_party.cmake, and
 #   the notices name it under its software, with that software's copyright file word for word and
 #   the full text of each licence that the copyright file names;
@@ -11,10 +11,10 @@ cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../notices/third_party.cmake)
 
 third_party_linked(${MAP} linked)
-# The DLL's start-up code comes from MinGW-w64 whatever it calls: a map read as naming nothing
-# would let anything through.
-if(NOT "dllcrt2.o" IN_LIST linked)
-    message(FATAL_ERROR "the link map ${MAP} names no dllcrt2.o; it was read as: ${linked}")
+# The start-up code (dllcrt2.o for a DLL, crt2.o for a program) comes from MinGW-w64 whatever the
+# binary calls: a map read as naming nothing would let anything through.
+if(NOT STARTUP IN_LIST linked)
+    message(FATAL_ERROR "the link map ${MAP} names no ${STARTUP}; it was read as: ${linked}")
 endif()
 
 file(READ ${NOTICES} notices)
@@ -31,7 +31,14 @@ endforeach()
 list(REMOVE_DUPLICATES owners)
 foreach(owner IN LISTS owners)
     list(JOIN files_${owner} ", " files)
-    string(FIND "${notices}" "\n${THIRD_PARTY_${owner}_TITLE}\n  in ${BINARY}: ${files}\n" at)
+    # The software's title, then one line for each binary that holds any of it.
+    string(FIND "${notices}" "\n${THIRD_PARTY_${owner}_TITLE}\n" at)
+    set(binaries "")
+    if(NOT at EQUAL -1)
+        string(SUBSTRING "${notices}" ${at} -1 binaries)
+        string(REGEX MATCH "^\n[^\n]*\n(  in [^\n]*\n)*" binaries "${binaries}")
+    endif()
+    string(FIND "${binaries}" "\n  in ${BINARY}: ${files}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the notices do not list ${files} in ${BINARY} under "
                             "\"${THIRD_PARTY_${owner}_TITLE}\"")

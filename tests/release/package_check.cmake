@@ -2,28 +2,41 @@
 #   cmake -DBUILD=<build folder> -DMODULE=<built module> -DPACKAGE=<zip name without .zip>
 #         -DREADME=<README.md> -DGUIDE=<docs/users-guide.md> -DLICENSE=<LICENSE> -DCPACK=<cpack>
 #         -DWORK=<scratch folder> -DSOURCE=<source folder> -DWINDOWS=<bool>
-#         [-DOBJDUMP=<objdump> -DADDR2LINE=<addr2line>] -P package_check.cmake
-# `cmake --install` puts the module alone into the prefix. cpack's zip holds one folder, PACKAGE,
-# with the module (the built one, byte for byte), LICENSE.txt (the licence), the guide and on
-# Windows THIRD-PARTY-NOTICES.txt, its entries in order of their names and dated
-# SOURCE_DATE_EPOCH. The guide is, on Windows, GUIDE.txt (the user's guide word for word) and
-# its picture, and on Linux INSTALL.txt (the README's section "Installing", word for word).
-# cpack prints its SHA-256 and
-# writes it beside it. On Windows the zip's DLL has no debug sections, no time stamp and no path
-# of the source or build folder in it, and the build's mydll.dll.debug, found through its debug
-# link, resolves the address of its export to the export's source line.
+#         [-DHOST_CHECK=<built host-check.exe> -DOBJDUMP=<objdump> -DADDR2LINE=<addr2line>]
+#         -P package_check.cmake
+# `cmake --install` puts the release binaries alone into the prefix: the module, and on Windows
+# host-check.exe. cpack's zip holds one folder, PACKAGE, with those binaries (the built ones, byte
+# for byte), LICENSE.txt (the licence), the guide and on Windows THIRD-PARTY-NOTICES.txt, its
+# entries in order of their names and dated SOURCE_DATE_EPOCH. The guide is, on Windows,
+# GUIDE.txt (the user's guide word for word) and its picture, and on Linux INSTALL.txt (the
+# README's section "Installing", word for word). cpack prints its SHA-256 and writes it beside
+# it. On Windows the zip's binaries have no debug sections, no time stamp and no path of the
+# source or build folder in them, and the build's mydll.dll.debug, found through its debug link,
+# resolves the address of its export to the export's source line.
 cmake_policy(VERSION 3.25)
 cmake_path(GET MODULE FILENAME module_name)
+set(binaries ${MODULE})
+set(binary_names ${module_name})
+if(WINDOWS)
+    cmake_path(GET HOST_CHECK FILENAME host_check_name)
+    list(APPEND binaries ${HOST_CHECK})
+    list(APPEND binary_names ${host_check_name})
+endif()
+set(sorted_names ${binary_names})
+list(SORT sorted_names)
 file(REMOVE_RECURSE ${WORK})
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE installed RELATIVE ${WORK}/installed ${WORK}/installed/*)
-if(NOT installed STREQUAL module_name)
-    message(FATAL_ERROR "cmake --install put \"${installed}\" into the prefix (expected ${module_name} alone)")
+list(SORT installed)
+if(NOT installed STREQUAL sorted_names)
+    message(FATAL_ERROR "cmake --install put \"${installed}\" into the prefix (expected ${sorted_names} alone)")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${MODULE} ${WORK}/installed/${module_name}
-                COMMAND_ERROR_IS_FATAL ANY)
+foreach(binary name IN ZIP_LISTS binaries binary_names)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${binary} ${WORK}/installed/${name}
+                    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 
 # 2023-11-14 22:13:20 UTC, which a zip's two-second steps hold exactly.
 set(epoch 1700000000)
@@ -55,7 +68,10 @@ foreach(line IN LISTS listing)
     endif()
     list(APPEND entries ${CMAKE_MATCH_1})
 endforeach()
-set(expected ${PACKAGE}/LICENSE.txt ${PACKAGE}/${module_name})
+set(expected ${PACKAGE}/LICENSE.txt)
+foreach(name IN LISTS binary_names)
+    list(APPEND expected ${PACKAGE}/${name})
+endforeach()
 if(WINDOWS)
     list(APPEND expected ${PACKAGE}/THIRD-PARTY-NOTICES.txt ${PACKAGE}/GUIDE.txt
          ${PACKAGE}/users-guide-surface.png)
@@ -71,11 +87,13 @@ file(MAKE_DIRECTORY ${WORK}/unpacked)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK}/unpacked
                 COMMAND_ERROR_IS_FATAL ANY)
 set(unpacked ${WORK}/unpacked/${PACKAGE})
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${MODULE} ${unpacked}/${module_name}
-                RESULT_VARIABLE differs)
-if(differs)
-    message(FATAL_ERROR "the zip's ${module_name} is not the built one")
-endif()
+foreach(binary name IN ZIP_LISTS binaries binary_names)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${binary} ${unpacked}/${name}
+                    RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "the zip's ${name} is not the built one")
+    endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files --ignore-eol ${LICENSE} ${unpacked}/LICENSE.txt
                 RESULT_VARIABLE differs)
 if(differs)
@@ -116,39 +134,53 @@ if(differs)
     message(FATAL_ERROR "the zip's THIRD-PARTY-NOTICES.txt is not the build's")
 endif()
 
-# The shipped DLL: no debug sections and a debug link, no time stamp.
-set(dll ${unpacked}/${module_name})
-execute_process(COMMAND ${OBJDUMP} -h -p ${dll} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "\n +[0-9]+ \\.debug_[a-z_]+" debug_sections "${dump}")
-if(debug_sections)
-    message(FATAL_ERROR "the zip's ${module_name} has debug sections:${debug_sections}")
-endif()
-if(NOT dump MATCHES "\n +[0-9]+ \\.gnu_debuglink ")
-    message(FATAL_ERROR "the zip's ${module_name} has no debug link")
-endif()
-if(NOT dump MATCHES "\nTime/Date\t+Thu Jan  1 00:00:00 1970\n")
-    message(FATAL_ERROR "the zip's ${module_name} carries a time stamp")
-endif()
-execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${dll} OUTPUT_VARIABLE link
-                COMMAND_ERROR_IS_FATAL ANY)
-if(NOT link MATCHES "${module_name}\\.debug")
-    message(FATAL_ERROR "the debug link does not name ${module_name}.debug:\n${link}")
-endif()
-
-# No folder of the build's in it, nor in the debug information (as bytes anywhere in the files).
-foreach(file IN ITEMS ${dll} ${MODULE}.debug)
-    file(READ ${file} bytes HEX)
-    foreach(folder IN ITEMS ${SOURCE} ${BUILD})
-        string(HEX "${folder}" folder_bytes)
-        string(FIND "${bytes}" "${folder_bytes}" at)
-        if(NOT at EQUAL -1)
-            message(FATAL_ERROR "${file} names the build's folder ${folder}")
-        endif()
+# The shipped binaries: no debug sections and a debug link, no time stamp, and no folder of the
+# build's in them nor in their debug information (as bytes anywhere in the files).
+foreach(binary name IN ZIP_LISTS binaries binary_names)
+    set(shipped ${unpacked}/${name})
+    execute_process(COMMAND ${OBJDUMP} -h -p ${shipped} OUTPUT_VARIABLE dump
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "\n +[0-9]+ \\.debug_[a-z_]+" debug_sections "${dump}")
+    if(debug_sections)
+        message(FATAL_ERROR "the zip's ${name} has debug sections:${debug_sections}")
+    endif()
+    if(NOT dump MATCHES "\n +[0-9]+ \\.gnu_debuglink ")
+        message(FATAL_ERROR "the zip's ${name} has no debug link")
+    endif()
+    if(NOT dump MATCHES "\nTime/Date\t+Thu Jan  1 00:00:00 1970\n")
+        message(FATAL_ERROR "the zip's ${name} carries a time stamp")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${shipped} OUTPUT_VARIABLE link
+                    COMMAND_ERROR_IS_FATAL ANY)
+    # The section's bytes from the dump's hex columns (a long name runs over several rows).
+    string(REGEX MATCHALL "\n [0-9a-f]+ [0-9a-f ]+  " rows "${link}")
+    set(link_bytes "")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "^\n [0-9a-f]+ " "" row "${row}")
+        string(REPLACE " " "" row "${row}")
+        string(APPEND link_bytes "${row}")
+    endforeach()
+    string(HEX "${name}.debug" debug_name)
+    string(FIND "${link_bytes}" "${debug_name}00" at)
+    if(NOT at EQUAL 0)
+        message(FATAL_ERROR "the debug link does not name ${name}.debug:\n${link}")
+    endif()
+    foreach(file IN ITEMS ${shipped} ${binary}.debug)
+        file(READ ${file} bytes HEX)
+        foreach(folder IN ITEMS ${SOURCE} ${BUILD})
+            string(HEX "${folder}" folder_bytes)
+            string(FIND "${bytes}" "${folder_bytes}" at)
+            if(NOT at EQUAL -1)
+                message(FATAL_ERROR "${file} names the build's folder ${folder}")
+            endif()
+        endforeach()
     endforeach()
 endforeach()
 
 # A crash address: the export's, image base + its RVA, resolved as the README tells, with the
 # debug file beside the shipped DLL.
+set(dll ${unpacked}/${module_name})
+execute_process(COMMAND ${OBJDUMP} -p ${dll} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "\nImageBase\t+([0-9a-fA-F]+)\n" unused "${dump}")
 set(image_base ${CMAKE_MATCH_1})
 string(REGEX MATCH "\n\t\\[ *0\\] \\+base\\[ *1\\] ([0-9a-fA-F]+) Export RVA\n" unused "${dump}")
@@ -166,5 +198,5 @@ endif()
 string(STRIP "${resolved}" resolved)
 string(REPLACE "\n" " at " resolved "${resolved}")
 message(STATUS "${PACKAGE}.zip: ${module_name} (stripped; ${address} is ${resolved}), "
-               "GUIDE.txt and its picture, LICENSE.txt, THIRD-PARTY-NOTICES.txt; the prefix: "
-               "${module_name}")
+               "${host_check_name} (stripped), GUIDE.txt and its picture, LICENSE.txt, "
+               "THIRD-PARTY-NOTICES.txt; the prefix: ${sorted_names}")

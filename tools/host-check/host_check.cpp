@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "tools/host-check/host_file.h"
 #include "tools/host-check/host_image.h"
 #include "tools/host-check/host_verdict.h"
@@ -49,6 +54,13 @@ executable, truncated, or a table outside the file or its image) or a bad comman
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+    // The same bytes on both platforms: lines end in a line feed alone, which the console and
+    // the text tools of Windows read as well, and a verdict saved on one machine compares equal
+    // with one saved on the other.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     bool json = false;
     bool anyModule = false;
     bool bad = false;
