@@ -23,10 +23,15 @@ a Linux build, build/ in the Windows build) is left to that build's run of this 
 of a file that the block has not made writes the shown lines to FILE first: the block's input,
 shown to the reader.
 
+--made-file NAME=PATH: a file that an example makes must be the committed PATH, byte for byte (a
+picture that a document shows and says how it was made).
+
 With --update, each command that ran and whose lines differ gets its shown lines replaced by what
-it printed (standard output, then standard error) in the document itself: review with git diff.
+it printed (standard output, then standard error) in the document itself, and each made file that
+differs is copied over its committed one: review with git diff.
 """
 import argparse
+import filecmp
 import functools
 import os
 import re
@@ -275,6 +280,9 @@ def main():
                         help="NAME=PATH: a file that the examples find as NAME in their folder")
     parser.add_argument("--runner", help="runs a Windows program (the Windows build's emulator)")
     parser.add_argument("--work", required=True)
+    parser.add_argument("--made-file", action="append", default=[],
+                        help="NAME=PATH: the file NAME that an example makes must be PATH, byte "
+                             "for byte (a document's picture made by its own example)")
     parser.add_argument("--update", action="store_true",
                         help="write what each differing example prints into its document")
     options = parser.parse_args()
@@ -319,6 +327,22 @@ def main():
                 lines[start:end] = printed
             with open(document, "w") as f:
                 f.write("\n".join(lines))
+    for item in options.made_file:
+        name, committed = item.split("=", 1)
+        made = sorted(os.path.join(runner.work, folder, name) for folder in os.listdir(runner.work)
+                      if os.path.isfile(os.path.join(runner.work, folder, name)))
+        if not made:
+            print(f"FAILED: no example made {name}")
+            failures += 1
+        for path in made:
+            if filecmp.cmp(path, committed, shallow=False):
+                print(f"ok: {name} as made by the examples is {committed}")
+            elif options.update:
+                shutil.copyfile(path, committed)
+                print(f"updated: {committed}")
+            else:
+                print(f"FAILED: {name} as made by the examples is not {committed}")
+                failures += 1
     print(f"{ran} examples run, {failures} failed")
     return 1 if failures or ran == 0 else 0
 
