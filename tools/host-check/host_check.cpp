@@ -17,6 +17,7 @@
 #include "tools/host-check/host_file.h"
 #include "tools/host-check/host_image.h"
 #include "tools/host-check/host_verdict.h"
+#include "tools/utf8/utf8_arguments.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    std::string utf8Error;
+    if (!argumentsAreUtf8(utf8Error)) {
+        std::fprintf(stderr, "host-check: %s\n", utf8Error.c_str());
+        return 2;
+    }
     bool json = false;
     bool anyModule = false;
     bool bad = false;

@@ -1,5 +1,6 @@
 // The reader's one way into a file on disk, in standard C++ only, so that the same code builds for
-// Windows: std::filesystem tells what the path is, std::ifstream reads spans of it.
+// Windows: std::filesystem tells what the path is, std::ifstream reads spans of it. Names are
+// UTF-8.
 #include "tools/host-check/host_file.h"
 
 #include <cerrno>
@@ -27,7 +28,10 @@ std::string reasonOf(const std::error_code &error) {
 
 }  // namespace
 
-HostFile::HostFile(const std::string &path) {
+HostFile::HostFile(const std::string &name) {
+    // The name is UTF-8 on both platforms; a plain string would be read in the code page of
+    // std::filesystem's locale on Windows, which changes what lies beyond ASCII.
+    const std::filesystem::path path = std::filesystem::u8path(name);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error) throw HostFileError(reasonOf(error));

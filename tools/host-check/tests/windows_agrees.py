@@ -6,7 +6,8 @@ output and standard error and end with the same status, byte for byte.
 The files: the ones given; a sample of the regular files of the folders given (Linux and Windows
 programs and libraries, and whatever else lies there); the hand-made PE32 hosts of
 pe_host_writer.py, one per rule of the Windows loader; and files that cannot be checked (empty,
-text, the first given file cut short at a few lengths, a folder, a name that does not exist).
+text, the first given file cut short at a few lengths, a folder, a name that does not exist),
+and a copy of the first given file under a name beyond ASCII.
 And the command line: no file, an unknown option, --help.
 
   windows_agrees.py LINUX_HOST_CHECK TABLE.def WORK_DIR SAMPLE FILE_OR_FOLDER... -- WINDOWS...
@@ -68,6 +69,10 @@ def main():
               for name in pe_host_writer.loader_cases(table, handmade)]
     first_host = next(item for item in given if os.path.isfile(item))
     files += bad_files(os.path.join(work, "bad"), first_host)
+    # A name beyond ASCII and beyond any one code page reaches the program as it was typed.
+    beyond_ascii = os.path.join(work, "h\u00f4te-\u03c0-\u0436.exe")
+    shutil.copy(first_host, beyond_ascii)
+    files.append(beyond_ascii)
 
     commands = [[], ["--bogus", first_host], ["--help"]]
     for path in files:

@@ -1,5 +1,5 @@
 // Windows: the process's code page, and the command line as Windows keeps it (in UTF-16).
-#include "tools/preview/run/utf8_arguments.h"
+#include "tools/utf8/utf8_arguments.h"
 
 #ifdef _WIN32
 #include <windows.h>
