@@ -4,15 +4,16 @@
 #   reproducible_build_check.sh SOURCE WORK
 # Two clones of the commit in folders of different paths and lengths, each built by the release
 # workflow; the second in another time zone and locale, with another umask, and with a clock
-# 400 days ahead (faketime). mydll.dll, mydll.dll.debug and the zip must be the same, byte for
-# byte. It checks the commit: changes not committed are in neither clone.
+# 400 days ahead (faketime). mydll.dll, host-check.exe, their debug files and the zip must be the
+# same, byte for byte. It checks the commit: changes not committed are in neither clone.
 set -euo pipefail
 source=$1
 work=$2
 
 if ! commit=$(git -C "$source" rev-parse --verify -q HEAD); then
-  echo "reproducible_build_check: $source is not a git checkout; nothing to rebuild"
-  exit 77
+  echo "reproducible_build_check: $source is not a git checkout, so there is no commit to" \
+    "rebuild; run the test in a clone"
+  exit 1
 fi
 if ! command -v faketime >/dev/null; then
   echo "reproducible_build_check: faketime is missing (tools/install-deps.sh installs it)"
@@ -42,12 +43,13 @@ build "$first" TZ=UTC LC_ALL=C
 
 zip=$(cd "$first/build-release" && echo mydll-*.zip)
 status=0
-for file in mydll.dll mydll.dll.debug "$zip"; do
+for file in mydll.dll mydll.dll.debug tools/host-check/host-check.exe \
+  tools/host-check/host-check.exe.debug "$zip"; do
   if ! cmp "$first/build-release/$file" "$second/build-release/$file"; then
     echo "reproducible_build_check: $file differs between the two builds of $commit"
     status=1
   fi
 done
 [ $status -eq 0 ] || exit 1
-echo "reproducible_build_check: two builds of $commit give the same mydll.dll, mydll.dll.debug" \
-  "and $zip (SHA-256 $(sha256sum <"$first/build-release/$zip" | cut -d' ' -f1))"
+echo "reproducible_build_check: two builds of $commit give the same mydll.dll, host-check.exe," \
+  "their debug files and $zip (SHA-256 $(sha256sum <"$first/build-release/$zip" | cut -d' ' -f1))"
