@@ -118,7 +118,10 @@ void readAxis(const CLI::App &app, char axis, const AxisTexts &texts, double &mi
 
 // The output is a PNG file: a name with another extension is a mistake. A name without one (a
 // device such as /dev/null, a FIFO) and "-" (standard output) are taken as they are.
-void checkOutputName(const std::string &path, const std::string &option = "--output") {
+// A name with an extension must end in one of `extensions` (lower case, the first one the
+// file's kind); one without is taken as it is.
+void checkOutputName(const std::string &path, const std::string &option,
+                     const std::vector<std::string> &extensions, const std::string &writes) {
     const std::string::size_type slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string::size_type dot = name.rfind('.');
@@ -126,9 +129,13 @@ void checkOutputName(const std::string &path, const std::string &option = "--out
     std::string extension = name.substr(dot + 1);
     for (char &c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != "png")
-        throw OptionError(option + " " + inQuotes(path) +
-                          ": surface-preview writes PNG files only; give a name that ends in .png");
+    for (const std::string &allowed : extensions)
+        if (extension == allowed) return;
+    std::string names;
+    for (size_t k = 0; k < extensions.size(); ++k)
+        names += (k == 0 ? "" : k + 1 == extensions.size() ? " or " : ", ") + ("." + extensions[k]);
+    throw OptionError(option + " " + inQuotes(path) + ": " + writes +
+                      "; give a name that ends in " + names);
 }
 
 std::string pictureSize(int width, int height) {
@@ -244,7 +251,9 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     text("--height", height, "PIXELS", "Picture height (default: 600)");
     text("--size", size, "WxH", "Both at once, e.g. --size 1024x768");
     text("-o,--output", options.output, "FILE",
-         "The PNG file to write, - for standard output (default: surface.png)");
+         "The picture to write, - for standard output (default: surface.png): PNG, or by "
+         "the name's extension .svg, .pdf (compressed) or .eps, the same frame as vectors "
+         "with the legend's text as text");
     text("--plugin", options.plugin, "FILE",
          "The plug-in to load (default: the one beside this program)");
     app.add_flag("--window", options.window,
@@ -257,6 +266,9 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
     text("--error-map", options.errorMap, "FILE", "Write a heat map of the error as a PNG");
     text("--grid", options.gridFile, "FILE.csv",
          "Draw a table of values instead of a function (see GRID FILES)");
+    text("--export-grid", options.exportGrid, "FILE.csv",
+         "Write the grid that the plug-in draws (refined, as drawn) as a table that --grid "
+         "reads, its x and y coordinates as the first row and column");
     app.add_flag("--accuracy", options.accuracy,
                  "Compare the refined grid that the plug-in draws with the function itself");
     bool noLegend = false;
@@ -324,8 +336,20 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
                 pictureSize(8192, 2048) + "), as a 32-bit process has no room for a larger " +
                 "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
         if (options.output.empty()) throw OptionError("--output needs a file name");
-        checkOutputName(options.output);
-        if (!options.errorMap.empty()) checkOutputName(options.errorMap, "--error-map");
+        if (options.window)
+            checkOutputName(options.output, "--output", {"png"},
+                            "the window saves its views as PNG files");
+        else
+            checkOutputName(options.output, "--output", {"png", "svg", "pdf", "eps"},
+                            "surface-preview writes PNG, SVG, PDF and EPS files");
+        if (!options.errorMap.empty())
+            checkOutputName(options.errorMap, "--error-map", {"png"},
+                            "the error map is a PNG file");
+        if (app.count("--export-grid") > 0 && options.exportGrid.empty())
+            throw OptionError("--export-grid needs a file name");
+        if (!options.exportGrid.empty())
+            checkOutputName(options.exportGrid, "--export-grid", {"csv"},
+                            "the grid is written as a CSV table");
         if (options.plugin.empty() && app.count("--plugin") > 0)
             throw OptionError("--plugin needs a file name");
     } catch (const OptionError &error) {

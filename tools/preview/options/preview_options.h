@@ -32,6 +32,9 @@ struct PreviewOptions {
     std::string errorMap;      // a PNG of the error; empty: none
     std::string gridFile;      // a CSV table of values; empty: the function is drawn
     bool rangesGiven = false;  // an x or y range was given on the command line
+
+    std::string
+        exportGrid;  // a CSV of the grid that the plug-in draws (grid_export.h); empty: none
 };
 
 // Limits of the counts that the options accept; --help and the README give them with their

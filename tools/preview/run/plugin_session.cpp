@@ -27,13 +27,21 @@ bool PluginSession::load(const std::string &path, std::string &error) {
 
 bool PluginSession::draw(const PreviewScene &scene, const PreviewOptions &options, Picture &picture,
                          std::string &error) {
+    return draw(
+        scene, options,
+        [&](const std::function<void()> &frame, std::string &renderError) {
+            return renderPicture(options.width, options.height, frame, picture, renderError);
+        },
+        error);
+}
+
+bool PluginSession::draw(const PreviewScene &scene, const PreviewOptions &options,
+                         const FrameRenderer &render, std::string &error) {
     setPreviewParameters(call_, options);
     const long parvalCallsBefore = call_.parvalCalls, strayCallsBefore = call_.strayCalls;
     drawSeconds_ = 0.0;
-    if (!renderPicture(
-            options.width, options.height,
-            [&] { drawSeconds_ = drawPreviewScene(scene, options, plugin_.draw, call_); }, picture,
-            error))
+    if (!render([&] { drawSeconds_ = drawPreviewScene(scene, options, plugin_.draw, call_); },
+                error))
         return false;
     const std::string plugin = "the plug-in \"" + plugin_.path + "\" ";
     if (call_.parvalCalls == parvalCallsBefore) {

@@ -3,6 +3,7 @@
 // and what it did told in one wording (it drew, it never bound, it made stray calls).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "hostsim/host_calls.h"
@@ -45,6 +46,14 @@ class PluginSession {
     // not bind), or it called the host with a context, index, node or argument that it was never
     // given.
     bool draw(const PreviewScene &scene, const PreviewOptions &options, Picture &picture,
+              std::string &error);
+
+    // Draws as above, the frame handed to `render`, which draws it (once) where it wants it (a
+    // framebuffer, GL's feedback for a vector file) and returns false with `error` set when it
+    // cannot.
+    using FrameRenderer =
+        std::function<bool(const std::function<void()> &frame, std::string &error)>;
+    bool draw(const PreviewScene &scene, const PreviewOptions &options, const FrameRenderer &render,
               std::string &error);
 
     // The plug-in's time inside its last draw, seconds.

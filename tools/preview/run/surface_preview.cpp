@@ -1,8 +1,10 @@
 // surface-preview: a host in miniature. Loads the plug-in as the host does, gives it a node that
 // evaluates f(x, y) and the nine plot parameters, lets it draw into an off-screen GL context set
-// up as a host's view, and writes the picture as a PNG. Errors are one line on standard error.
+// up as a host's view, and writes the picture (PNG, SVG, PDF or EPS). Errors are one line on
+// standard error.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "tools/preview/inputs/grid_file.h"
 #include "tools/preview/inputs/surface_function.h"
 #include "tools/preview/options/preview_options.h"
+#include "tools/preview/output/grid_export.h"
 #include "tools/preview/output/output_file.h"
 #include "tools/preview/output/picture_file.h"
 #include "tools/preview/output/shell_quoting.h"
+#include "tools/preview/output/vector_picture.h"
 #include "tools/preview/run/exit_status.h"
 #include "tools/preview/run/plugin_session.h"
 #include "tools/preview/run/run_report.h"
@@ -31,18 +35,40 @@ int fail(int status, const std::string &line) {
 }
 
 // Draws the picture through the plug-in in an off-screen context of its own, both released
-// before it returns. `loadReport` gets what the plug-in reported while it loaded.
+// before it returns, and writes it into `output` (not yet committed). `loadReport` gets what the
+// plug-in reported while it loaded.
 bool drawPicture(const PreviewOptions &options, const SurfaceFunction &function,
-                 PreviewScene &scene, Picture &picture, std::string &loadReport,
-                 std::string &error) {
+                 PreviewScene &scene, PendingFile &output, const std::string &commandLine,
+                 std::string &loadReport, std::string &error) {
     PluginSession session(function);
     if (!session.load(options.plugin, error)) return false;
     OffscreenGl gl;
     if (!gl.create(error)) return false;
     scene = makePreviewScene(options, function);
-    if (!session.draw(scene, options, picture, error)) return false;
+    // The plate, the legend's boxes and its bar's steps come with the grid's cells.
+    const long long polygons = scene.drawnSurface.drawnCells + 256;
+    const auto render = [&](const std::function<void()> &frame, std::string &renderError) {
+        return drawPictureFile(output, options.width, options.height, frame, polygons, commandLine,
+                               renderError);
+    };
+    if (!session.draw(scene, options, render, error)) return false;
     loadReport = session.loadReport();
     return true;
+}
+
+// A vector file holds every cell of the grid as a polygon: one that would hold more than the
+// limit is refused before anything is drawn. Empty when the output takes the options.
+std::string vectorLimitError(const PreviewOptions &o) {
+    const PictureFormat format = pictureFormatOf(o.output);
+    if (format == PictureFormat::png) return std::string();
+    const long long columns = static_cast<long long>(o.samplesX - 1) * o.subdivisionsX;
+    const long long rows = static_cast<long long>(o.samplesY - 1) * o.subdivisionsY;
+    if (columns * rows <= kMaxVectorCells) return std::string();
+    return "--output \"" + o.output + "\": the grid drawn has " + std::to_string(columns) + " x " +
+           std::to_string(rows) + " = " + std::to_string(columns * rows) +
+           " cells; a vector picture (" + pictureFormatName(format) + ") takes at most " +
+           std::to_string(kMaxVectorCells) +
+           ", each cell a polygon of the file: use fewer samples or subdivisions, or a PNG";
 }
 
 }  // namespace
@@ -81,17 +107,22 @@ int main(int argc, char **argv) {
     }
     if (options.window) return runPreviewWindow(options, function, argc, argv);
 
+    const std::string tooLarge = vectorLimitError(options);
+    if (!tooLarge.empty()) return fail(kExitUsage, tooLarge);
+
     // Every output is opened before any work, so that one that cannot be written is told first;
     // each is discarded unless it is written whole.
-    PendingFile output, errorMap;
+    PendingFile output, errorMap, gridExport;
     if (!openPendingFile(options.output, output, error)) return fail(kExitFailure, error);
     if (!options.errorMap.empty() && !openPendingFile(options.errorMap, errorMap, error))
         return fail(kExitFailure, error);
+    if (!options.exportGrid.empty() && !openPendingFile(options.exportGrid, gridExport, error))
+        return fail(kExitFailure, error);
 
+    const std::string commandLine = shellCommandLine(argc, argv);
     PreviewScene scene;
-    Picture picture;
     std::string loadReport;
-    if (!drawPicture(options, function, scene, picture, loadReport, error))
+    if (!drawPicture(options, function, scene, output, commandLine, loadReport, error))
         return fail(kExitFailure, error);
     std::vector<std::string> warnings = surfaceWarnings(options, scene.drawnSurface);
     const std::string lean = leanWarning(scene.drawnSurface, scene.depthPerValue);
@@ -102,8 +133,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
                      loadReport.c_str());
 
-    const std::string commandLine = shellCommandLine(argc, argv);
-    if (!writePictureFile(output, picture, commandLine, error)) return fail(kExitFailure, error);
+    if (!commitPendingFile(output, error)) return fail(kExitFailure, error);
+    if (!options.exportGrid.empty() &&
+        !writeGridExport(gridExport, scene.drawnSurface, options, error))
+        return fail(kExitFailure, error);
     // Standard output may carry the picture itself (-o -): the line then goes to standard error.
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     std::FILE *report = reportStream(output) == stderr ? stderr : reportStream(errorMap);

@@ -8,6 +8,7 @@
 #include "hostsim/host_gl.h"
 #include "plot/surface_geometry.h"
 #include "tools/preview/output/number_text.h"
+#include "tools/preview/output/vector_text.h"
 #include "tools/preview/scene/overlay_text.h"
 
 namespace {
@@ -157,6 +158,7 @@ Viewport plotViewport(const LegendContent &content, int width, int height, bool 
 void drawLegend(const LegendContent &c, const ViewMatrices &view, const Viewport &plot, int width,
                 int height) {
     if (plot.width == width && plot.height == height) return;
+    beginVectorOverlay();
     const Layout l = layoutOf(c, width, height);
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
