@@ -1,5 +1,5 @@
-// The heat map, drawn straight into the picture's pixels; its numbers with stb_easy_font's
-// glyphs, whose quads are upright rectangles and so are filled here without OpenGL.
+// The heat map, drawn straight into the picture's pixels; its numbers set in the legend's font
+// (text/typeset_line.h) and blended in without OpenGL.
 #include "tools/preview/accuracy/error_map.h"
 
 #include <algorithm>
@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include <stb_easy_font.h>
-
 #include "tools/preview/output/number_text.h"
+#include "tools/preview/text/typeset_line.h"
 
 namespace {
 
@@ -46,32 +45,26 @@ void fill(Picture &p, int left, int top, int width, int height, Colour c) {
         }
 }
 
-// Text with its top left corner at (left, top), one pixel per glyph unit; cut at the picture's
-// edge.
+// Text with its top left corner at (left, top), set in the legend's font and blended into the
+// picture by its coverage; cut at the picture's edge.
 void text(Picture &p, const std::string &line, int left, int top) {
-    std::string chars = line;
-    for (char &c : chars)
-        if (c < 32 || c > 126) c = '?';
-    std::vector<char> quads(400 * chars.size() + 64);
-    const int count = stb_easy_font_print(0.0f, 0.0f, chars.data(), nullptr, quads.data(),
-                                          static_cast<int>(quads.size()));
-    // Its vertices: x, y, z as floats and four colour bytes, 16 bytes each, four per quad.
-    struct Vertex {
-        float x, y, z;
-        unsigned char colour[4];
-    };
-    static_assert(sizeof(Vertex) == 16, "stb_easy_font's vertex layout");
-    std::vector<Vertex> vertices(static_cast<size_t>(count) * 4);
-    std::memcpy(vertices.data(), quads.data(), vertices.size() * sizeof(Vertex));
-    for (size_t q = 0; q < vertices.size(); q += 4) {
-        const Vertex *v = &vertices[q];
-        const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x});
-        const float x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
-        const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y});
-        const float y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
-        fill(p, left + static_cast<int>(x0), top + static_cast<int>(y0), static_cast<int>(x1 - x0),
-             static_cast<int>(y1 - y0), kInk);
-    }
+    constexpr float kPixelHeight = 10.0f;
+    const TypesetLine typeset = typesetLine(line, kPixelHeight);
+    for (int row = 0; row < typeset.height; ++row)
+        for (int column = 0; column < typeset.width; ++column) {
+            const int x = left + column, y = top + row;
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+            const unsigned coverage =
+                typeset.coverage[static_cast<size_t>(row) * static_cast<size_t>(typeset.width) +
+                                 static_cast<size_t>(column)];
+            unsigned char *at = &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(p.width) +
+                                        static_cast<size_t>(x)) *
+                                       3];
+            const unsigned char ink[3] = {kInk.red, kInk.green, kInk.blue};
+            for (int k = 0; k < 3; ++k)
+                at[k] = static_cast<unsigned char>(
+                    (ink[k] * coverage + at[k] * (255u - coverage) + 127u) / 255u);
+        }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The numbers drawn over the picture by the host, after the plug-in's call: a caption with the
-// function, a colour bar from the drawn minimum to the maximum with both values, and the x and y
-// ranges at the ends of their axes. The plug-in's drawing is left as it is; the plot's view gets
+// function, a colour bar from the drawn minimum to the maximum with both values and ticks at
+// round numbers, and the x and y ranges at the ends of their axes, with ticks at round numbers
+// along the axes. The plug-in's drawing is left as it is; the plot's view gets
 // the picture less a strip at the top for the caption and one at the right for the bar.
 #pragma once
 
@@ -11,8 +12,9 @@
 #include "tools/preview/scene/drawn_surface.h"
 
 struct LegendContent {
-    std::string caption;         // "z = peaks"
-    std::string xRange, yRange;  // "x -3 to 3"
+    std::string caption;                            // "z = peaks"
+    std::string xRange, yRange;                     // "x -3 to 3"
+    double xFrom = 0, xTo = 0, yFrom = 0, yTo = 0;  // those ranges, ticked along their axes
     // The renderer's colour scale, when the surface is drawn with one: its minimum at the bar's
     // black end, its maximum at the cyan end. A flat one (a range below the renderer's 0.00001)
     // gives every vertex the middle colour.
