@@ -1,6 +1,6 @@
 # The libraries that the Windows build takes from Debian, which ships them built for Linux only:
-# muparser, libpng1.6 (against MinGW's zlib, libz-mingw-w64-dev), glfw3 and libcsv. Does nothing
-# for other targets.
+# muparser, libpng1.6 (against MinGW's zlib, libz-mingw-w64-dev), glfw3, libcsv and gl2ps. Does
+# nothing for other targets.
 #
 # When the build folder is configured, each is fetched as Debian's source package with
 # apt-get source (Debian's patches applied), cross-built as a static library with this build's
@@ -9,6 +9,8 @@
 #   find_package(muparser CONFIG REQUIRED)   muparser::muparser
 #   find_package(PNG REQUIRED)               PNG::PNG (and ZLIB::ZLIB, the static libz.a)
 #   find_package(glfw3 CONFIG REQUIRED)      glfw (the Win32 backend; the program links opengl32)
+# gl2ps installs no package file either: the target gl2ps::gl2ps is made here from its static
+# library and header, as tools/preview makes it from Debian's on Linux.
 # libcsv builds with autotools and installs no CMake package: tools/preview finds its csv.h and
 # libcsv.a (the static library alone) as it finds Debian's on Linux.
 # A library already installed with the same build settings is not fetched or built again; a
@@ -115,6 +117,12 @@ _windows_dependency(glfw3 CMAKE_ARGS
 # The --grid reader's CSV parser: one C file, built as a static library only.
 _windows_dependency(libcsv AUTOTOOLS CONFIGURE_ARGS --disable-shared --enable-static)
 
+# gl2ps, which writes the preview's vector pictures from GL's feedback, with zlib for compressed
+# PDF (its build makes a DLL too, which nothing uses).
+_windows_dependency(gl2ps CMAKE_ARGS
+    -DENABLE_ZLIB=ON -DENABLE_PNG=OFF
+    -DZLIB_LIBRARY=${ZLIB_LIBRARY} -DZLIB_INCLUDE_DIR=${ZLIB_INCLUDE_DIR})
+
 # The prefix lies under a find root, so the toolchain's search (inside the MinGW root only)
 # takes it as it is.
 list(APPEND CMAKE_FIND_ROOT_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
@@ -122,3 +130,11 @@ list(APPEND CMAKE_PREFIX_PATH "${WINDOWS_DEPENDENCIES_PREFIX}")
 find_package(muparser CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(glfw3 CONFIG REQUIRED)
+# gl2ps installs no package file: its static library by its whole name (beside it lies the DLL's
+# import library), used through the same target as on Linux.
+find_library(GL2PS_LIBRARY NAMES libgl2ps.a REQUIRED)
+find_path(GL2PS_INCLUDE_DIR gl2ps.h REQUIRED)
+add_library(gl2ps::gl2ps STATIC IMPORTED)
+set_target_properties(gl2ps::gl2ps PROPERTIES IMPORTED_LOCATION "${GL2PS_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${GL2PS_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;opengl32")

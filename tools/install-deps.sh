@@ -11,12 +11,15 @@ packages=(
   # OpenGL: Mesa for the Linux tests (EGL surfaceless) and for Wine's 32-bit OpenGL
   libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
-  # tests and benchmarks
+  # tests and benchmarks (the vector pictures read back by Debian's own readers)
+  librsvg2-bin poppler-utils ghostscript
   googletest libgtest-dev libbenchmark-dev libgsl-dev
   # reliability: fuzzing and memory checking
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
   libmuparser-dev libcli11-dev libpng-dev libstb-dev libcsv-dev python3
+  # the preview's vector pictures and the font of its text
+  libgl2ps-dev fonts-dejavu-core
   # host-check's tests: independent readers of Windows and ELF executables to compare with
   python3-pefile python3-pyelftools
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
@@ -28,8 +31,9 @@ packages=(
   gdb
 )
 
-# The Windows build cross-builds Debian's source packages of muparser, libpng1.6, glfw3 and libcsv
-# (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng MinGW's zlib.
+# The Windows build cross-builds Debian's source packages of muparser, libpng1.6, glfw3, libcsv
+# and gl2ps (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng and gl2ps
+# MinGW's zlib.
 packages+=(dpkg-dev libz-mingw-w64-dev)
 
 run_as_root() {

@@ -22,9 +22,9 @@ def check_errors(arguments):
          r'--samples-x: "2\.5" is not a whole number'),
         ("too few samples", program, ["--samples-y", "1"], 2,
          r"--samples-y must be from 2 to 2000, not 1"),
-        ("not a PNG name", program, ["-o", "picture.jpg"], 2,
-         r'--output "picture\.jpg": surface-preview writes PNG files only; give a name that '
-         r"ends in \.png"),
+        ("not a picture's name", program, ["-o", "picture.jpg"], 2,
+         r'--output "picture\.jpg": surface-preview writes PNG, SVG, PDF and EPS files; give a '
+         r"name that ends in \.png, \.svg, \.pdf or \.eps"),
         ("too many refined points", program, ["--samples-x", "2000"], 2,
          r"--samples-x 2000 with the default --subdivisions-x 4 gives 7997 refined points along "
          r"x; the limit is 2001: use --subdivisions-x 1 or --samples-x 501"),

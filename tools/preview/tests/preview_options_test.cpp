@@ -82,7 +82,8 @@ TEST(ReadPreviewOptions, EveryOptionReachesItsField) {
 }
 
 TEST(ReadPreviewOptions, OutputNamesWithoutAnotherExtensionAreTaken) {
-    for (const char *name : {"-", "/dev/null", "fifo", "Picture.PNG", "./.hidden", "v1.2/p.png"}) {
+    for (const char *name : {"-", "/dev/null", "fifo", "Picture.PNG", "./.hidden", "v1.2/p.png",
+                             "paper.svg", "Paper.PDF", "slide.eps"}) {
         PreviewOptions options;
         const OptionsResult result = readArguments({"-o", name}, options);
         EXPECT_EQ(result.outcome, OptionsOutcome::run) << name << ": " << result.text;
@@ -178,11 +179,18 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
 #endif
         {{"-o", ""}, "--output needs a file name"},
         {{"-o", "out/picture.jpg"},
-         "--output \"out/picture.jpg\": surface-preview writes PNG files only; give a name that "
-         "ends in .png"},
+         "--output \"out/picture.jpg\": surface-preview writes PNG, SVG, PDF and EPS files; give "
+         "a name that ends in .png, .svg, .pdf or .eps"},
         {{"-o", "a.png.txt"},
-         "--output \"a.png.txt\": surface-preview writes PNG files only; give a name that ends "
+         "--output \"a.png.txt\": surface-preview writes PNG, SVG, PDF and EPS files; give a "
+         "name that ends in .png, .svg, .pdf or .eps"},
+        {{"--window", "-o", "view.svg"},
+         "--output \"view.svg\": the window saves its views as PNG files; give a name that ends "
          "in .png"},
+        {{"--export-grid", "g.txt"},
+         "--export-grid \"g.txt\": the grid is written as a CSV table; give a name that ends in "
+         ".csv"},
+        {{"--export-grid", ""}, "--export-grid needs a file name"},
         {{"--plugin", ""}, "--plugin needs a file name"},
     };
     for (const Mistake &mistake : mistakes) {
@@ -216,8 +224,7 @@ TEST(ReadPreviewOptions, TheAccuracyAndGridOptions) {
         {{"--tolerance", "small"}, "--tolerance: \"small\" is not a number"},
         {{"--error-map", "-"}, "--error-map needs a file name"},
         {{"--error-map", "e.jpg"},
-         "--error-map \"e.jpg\": surface-preview writes PNG files only; give a name that ends "
-         "in .png"},
+         "--error-map \"e.jpg\": the error map is a PNG file; give a name that ends in .png"},
         {{"--grid", ""}, "--grid needs a file name"},
         {{"--grid", "d.csv", "--samples-y", "3"},
          "--samples-y cannot be used together with --grid (see --help)"},
