@@ -18,8 +18,9 @@ packages=(
   clang libclang-rt-14-dev valgrind
   # the preview program, and the interpreter of its tests
   libmuparser-dev libcli11-dev libpng-dev libstb-dev libcsv-dev python3
-  # the preview's vector pictures and the font of its text
-  libgl2ps-dev fonts-dejavu-core
+  # the font of the preview's text, and zlib for gl2ps, which both builds compile from Debian's
+  # source package (Debian's libgl2ps-dev has no compression)
+  fonts-dejavu-core zlib1g-dev
   # host-check's tests: independent readers of Windows and ELF executables to compare with
   python3-pefile python3-pyelftools
   # windows of the interactive view, and their tests: xdotool drives them, xwd takes screenshots
@@ -32,8 +33,8 @@ packages=(
 )
 
 # The Windows build cross-builds Debian's source packages of muparser, libpng1.6, glfw3, libcsv
-# and gl2ps (cmake/windows_dependencies.cmake): apt-get source needs dpkg-dev, libpng and gl2ps
-# MinGW's zlib.
+# and gl2ps (cmake/windows_dependencies.cmake), and the Linux build gl2ps's (tools/preview):
+# apt-get source needs dpkg-dev, libpng and gl2ps MinGW's zlib.
 packages+=(dpkg-dev libz-mingw-w64-dev)
 
 run_as_root() {

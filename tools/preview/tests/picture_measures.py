@@ -29,8 +29,8 @@ def is_plate(p):  # the plate's grey, half over the background
     return max(p) - min(p) <= 3 and abs(p[0] - 173) <= 4
 
 
-def is_ink(p):  # the legend's text
-    return max(p) <= 100 and max(p) - min(p) <= 12
+def is_ink(p):  # the legend's grey text (0.2), where its anti-aliasing covers half or more
+    return max(p) <= 150 and max(p) - min(p) <= 12
 
 
 def colour_bar(rows, width, height):

@@ -10,6 +10,8 @@
   agree    the Linux and the Windows program draw the same picture of an expression
   accuracy --accuracy, --tolerance and --error-map on functions whose error is known
   grid     --grid tables: the same picture as the function they sample, and every bad table
+  vector   SVG, PDF and EPS read back by Debian's readers look like the PNG; text as text
+  export   --export-grid's table drawn unrefined gives the identical picture
 
 Each group is a module of its own (errors_checks.py, picture_checks.py, ...). png_reader.py reads
 the pictures with Python's own zlib, not with the encoders that wrote them; camera_model.py
@@ -24,17 +26,19 @@ import os
 from accuracy_checks import check_accuracy
 from cases_checks import check_cases
 from errors_checks import check_errors
+from export_checks import check_export
 from grid_checks import check_grid
 from output_checks import check_output
 from picture_checks import check_picture
 from platforms_checks import check_agree
+from vector_checks import check_vector
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("check", choices=["errors", "picture", "output", "cases", "agree",
-                                          "accuracy", "grid"])
+                                          "accuracy", "grid", "vector", "export"])
     parser.add_argument("--program", help="surface-preview")
     parser.add_argument("--partial", help="surface-preview without two host exports")
     parser.add_argument("--not-plugin", help="a module without drawSplineFunction")
@@ -47,7 +51,8 @@ def main():
     {"errors": check_errors, "picture": check_picture, "output": check_output,
      "cases": check_cases,
      "agree": check_agree, "accuracy": check_accuracy,
-     "grid": check_grid}[arguments.check](arguments)
+     "grid": check_grid, "vector": check_vector,
+     "export": check_export}[arguments.check](arguments)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,8 @@ from png_reader import png_texts, read_png  # noqa: E402
 
 WIDTH, HEIGHT = 240, 180
 RESIZED = (300, 150)
-TIME_ROWS = 16  # the bottom rows that hold the time (preview_window.cpp: text 9 high, 4 up)
+TIME_ROWS = 20  # the bottom rows that hold the time (preview_window.cpp: text 13 high, 4 up,
+# on a box 2 beyond it)
 DRAG = (30, 20)
 DEGREES_PER_PIXEL = 0.5  # window_controls.h
 STEP = 1.25
