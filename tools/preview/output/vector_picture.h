@@ -11,8 +11,8 @@
 enum class VectorFormat { svg, pdf, eps };
 
 // The most cells of a drawn grid that a vector file takes: every cell is a polygon of the file,
-// sorted in memory before a byte is written. At the limit a file is about 80 MB (SVG) and takes
-// some 20 seconds.
+// sorted in memory before a byte is written. Near the limit (495 x 495 cells) an SVG or EPS file
+// is about 56 MB, a PDF 5 MB, and each takes some 3 seconds and 400 MB.
 constexpr long long kMaxVectorCells = 250000;
 
 // Draws `frame` (the whole width x height picture, in the current GL context) into a vector file
