@@ -345,7 +345,8 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         if (!options.errorMap.empty())
             checkOutputName(options.errorMap, "--error-map", {"png"},
                             "the error map is a PNG file");
-        if (app.count("--export-grid") > 0 && options.exportGrid.empty())
+        if (app.count("--export-grid") > 0 &&
+            (options.exportGrid.empty() || options.exportGrid == "-"))
             throw OptionError("--export-grid needs a file name");
         if (!options.exportGrid.empty())
             checkOutputName(options.exportGrid, "--export-grid", {"csv"},

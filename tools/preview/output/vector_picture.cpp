@@ -26,8 +26,9 @@ namespace {
 // carries no line width.
 constexpr float kAxisLineWidth = 3.0f;
 
-// Floats of feedback per polygon: a token, a count and four vertices of position and colour.
-constexpr long long kFeedbackPerPolygon = 2 + 4 * 7;
+// Floats of feedback per cell: GL hands a quadrilateral over as two triangles, each a token, a
+// count and three vertices of position and colour.
+constexpr long long kFeedbackPerPolygon = 2 * (2 + 3 * 7);
 constexpr long long kMaxFeedbackFloats = 1LL << 28;  // GL takes the size as a GLint
 
 struct Primitive {

@@ -95,6 +95,17 @@ int main(int argc, char **argv) {
             sameOutputFile(*written, options.gridFile))
             return fail(kExitUsage, "\"" + *written + "\" is the --grid file \"" +
                                         options.gridFile + "\": write the picture to another file");
+    // The exported table is a file of its own, and never the table that it is drawn from.
+    if (!options.exportGrid.empty()) {
+        for (const std::string *picture : {&options.output, &options.errorMap})
+            if (!picture->empty() && sameOutputFile(*picture, options.exportGrid))
+                return fail(kExitUsage, "--export-grid \"" + options.exportGrid + "\" and \"" +
+                                            *picture +
+                                            "\" are one file: give the grid a name of its own");
+        if (!options.gridFile.empty() && sameOutputFile(options.exportGrid, options.gridFile))
+            return fail(kExitUsage, "--export-grid \"" + options.exportGrid +
+                                        "\" is the --grid file: write the grid to another file");
+    }
 
     SurfaceFunction function;
     if (!options.gridFile.empty()) {

@@ -44,3 +44,18 @@ def check_export(arguments):
             fail("%s: the exported table draws another picture" % name)
         print("ok   %s: %d x %d exported, read back unrefined, the identical picture"
               % (name, columns, rows))
+    # The export never replaces the table that it is drawn from.
+    folder = fresh_folder(arguments.work, "export-over-its-table")
+    with open(os.path.join(folder, "table.csv"), "wb") as f:
+        f.write(b"1,2\n3,4\n")
+    code, out, err = program.run(["--grid", "table.csv", "--export-grid", "./table.csv",
+                                  "-o", "out.png"], folder)
+    with open(os.path.join(folder, "table.csv"), "rb") as f:
+        kept = f.read() == b"1,2\n3,4\n"
+    expected = ('surface-preview: --export-grid "./table.csv" is the --grid file: write the grid '
+                "to another file\n")
+    if code != 2 or out != "" or err != expected or not kept or os.listdir(folder) != [
+            "table.csv"]:
+        fail("--export-grid over the --grid file: exit status %d, stdout %r, stderr %r"
+             % (code, out, err))
+    print("ok   --export-grid over the --grid file: exit status 2, the table kept")

@@ -191,6 +191,7 @@ TEST(ReadPreviewOptions, EachMistakeGetsOneLine) {
          "--export-grid \"g.txt\": the grid is written as a CSV table; give a name that ends in "
          ".csv"},
         {{"--export-grid", ""}, "--export-grid needs a file name"},
+        {{"--export-grid", "-"}, "--export-grid needs a file name"},
         {{"--plugin", ""}, "--plugin needs a file name"},
     };
     for (const Mistake &mistake : mistakes) {
