@@ -24,6 +24,73 @@ constexpr bool windows = false;
 
 // ---- The table as data ----------------------------------------------------------------------
 
+// The host's published table of exports, transcribed once from the host's own document by
+// transcribe_host_rows.py (never from host_functions.def): one line per row, in table order,
+// "row<TAB>name looked up<TAB>listed name", decorated names as the Windows host exports them.
+const char publishedHostRows[] =
+#include "published_host_rows.inc"
+    ;
+
+// The table as written, each decorated row by its Windows name: the column that a Linux build
+// does not compile in.
+const char *const windowsNames[] = {
+#define HOST_ROW_AS(name, listed) name,
+#define HOST_ROW_DECORATED(msvcName, itaniumName, listed) msvcName,
+#include "hostlink/host_functions.def"
+};
+
+struct PublishedRow {
+    std::string row, name, listed;
+};
+
+std::vector<PublishedRow> publishedRows() {
+    std::vector<PublishedRow> rows;
+    std::string text = publishedHostRows;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        EXPECT_NE(tab2, std::string::npos) << "not a row: " << line;
+        if (tab2 == std::string::npos) break;
+        rows.push_back(
+            {line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+        start = end + 1;
+    }
+    return rows;
+}
+
+// 64-bit FNV-1a of the transcription: the list is the host's, not ours to edit along with the
+// table (a change to it shows here first).
+uint64_t fingerprint(const char *text) {
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (; *text != '\0'; ++text) {
+        hash ^= static_cast<unsigned char>(*text);
+        hash *= 0x100000001b3u;
+    }
+    return hash;
+}
+
+// Every row, both names, letter for letter and in order: a letter changed, a case changed or two
+// rows swapped anywhere in the table fails here, although every other test of the binding is
+// made from the same table and would follow it.
+TEST(HostRows, MatchTheHostsPublishedTableRowForRow) {
+    EXPECT_EQ(fingerprint(publishedHostRows), 0xa6cf34e665d921abu);
+    const std::vector<PublishedRow> published = publishedRows();
+    ASSERT_EQ(published.size(), static_cast<size_t>(hostRowCount));
+    ASSERT_EQ(std::size(windowsNames), static_cast<size_t>(hostRowCount));
+    for (int i = 0; i < hostRowCount; ++i) {
+        const PublishedRow &p = published[static_cast<size_t>(i)];
+        ASSERT_EQ(p.row, std::to_string(i + 1));
+        // A Linux build compiles each decorated row's ELF name, which the published table does
+        // not give (TenDecoratedRowsLookUpThePlatformsDecoratedName checks those).
+        const bool decorated = p.name[0] == '?';
+        EXPECT_STREQ(windows || !decorated ? hostRows[i].name : windowsNames[i], p.name.c_str())
+            << "row " << p.row;
+        EXPECT_STREQ(hostRows[i].listed, p.listed.c_str()) << "row " << p.row;
+    }
+}
+
 TEST(HostRows, NamesAndListedNamesAreDistinct) {
     std::set<std::string> names, listed;
     for (const HostRow &row : hostRows) {
