@@ -255,6 +255,19 @@ TEST_F(PlotEntry, ComputesEachCoordinateFromTheEndValues) {
     EXPECT_EQ(nodeCalls[5].arguments[0], 0.25);
     EXPECT_EQ(nodeCalls[5 * 7].arguments[1], 0.25);
 
+    // Nor is it j * (x1 - x0) / steps: from 0 to 3 in 11 samples, (j / 10) * 3 differs from
+    // (j * 3) / 10 in seven samples, as 0.30000000000000004 differs from 0.3.
+    plot({1, 0, 3, 11, 1, 0, 3, 11, 1});
+    const double tenths[11] = {
+        0.0, 0.30000000000000004, 0.6000000000000001, 0.8999999999999999, 1.2000000000000002,
+        1.5, 1.7999999999999998,  2.0999999999999996, 2.4000000000000004, 2.7,
+        3.0};
+    ASSERT_EQ(nodeCalls.size(), 121u);
+    for (size_t k = 0; k < 11; ++k) {
+        EXPECT_EQ(nodeCalls[k].arguments[0], tenths[k]) << "column " << k;
+        EXPECT_EQ(nodeCalls[k * 11].arguments[1], tenths[k]) << "row " << k;
+    }
+
     plot({1, 0.25, -0.5, 4, 1, 0, 0, 2, 1});
     const double decreasing[4] = {0.25, 0.0, -0.25, -0.5};
     ASSERT_EQ(nodeCalls.size(), 8u);
