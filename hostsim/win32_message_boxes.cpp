@@ -30,6 +30,35 @@ bool isDialog(HWND window) {
     return lstrcmpA(windowClass, "#32770") == 0;  // the dialog class of message boxes
 }
 
+bool hasClass(HWND window, const char *name) {
+    char windowClass[16] = "";
+    GetClassNameA(window, windowClass, sizeof windowClass);
+    return lstrcmpiA(windowClass, name) == 0;
+}
+
+// Adds a shown control of the box to its record: a button's id, or whether an icon control holds
+// an icon (a box without one may keep the control, empty or hidden).
+BOOL CALLBACK recordControl(HWND control, LPARAM record) {
+    auto *box = reinterpret_cast<MessageBoxText *>(record);
+    if (!IsWindowVisible(control)) return TRUE;
+    if (hasClass(control, "Button")) {
+        box->buttons.push_back(GetDlgCtrlID(control));
+    } else if (hasClass(control, "Static") &&
+               (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+               SendMessageA(control, STM_GETICON, 0, 0) != 0) {
+        box->icon = true;
+    }
+    return TRUE;
+}
+
+MessageBoxText readBox(HWND box) {
+    MessageBoxText record;
+    record.caption = windowText(box);
+    record.text = windowText(GetDlgItem(box, kMessageBoxTextId));
+    EnumChildWindows(box, recordControl, reinterpret_cast<LPARAM>(&record));
+    return record;
+}
+
 BOOL CALLBACK matchOwnBox(HWND window, LPARAM found) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -55,6 +84,7 @@ void watch() {
     IsWindow(nullptr);
     isDialog(nullptr);
     windowText(GetDlgItem(nullptr, kMessageBoxTextId));
+    readBox(nullptr);
     ready.store(true);
     while (watching.load()) {
         HWND box = findOwnBox();
@@ -62,7 +92,7 @@ void watch() {
             Sleep(10);
             continue;
         }
-        boxes.push_back({windowText(box), windowText(GetDlgItem(box, kMessageBoxTextId))});
+        boxes.push_back(readBox(box));
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
         while (IsWindow(box))

@@ -94,7 +94,9 @@ TEST(ModuleLoad, FailedLoadIsRefusedAfterTheSameBoxTwice) {
     ASSERT_EQ(boxes.size(), 2u);
     for (const MessageBoxText &box : boxes) {
         EXPECT_EQ(box.caption, "Error Loading DLL");
-        EXPECT_EQ(box.text, expected);  // byte for byte
+        EXPECT_EQ(box.text, expected);                   // byte for byte
+        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});  // one OK button
+        EXPECT_FALSE(box.icon);
     }
     EXPECT_EQ(GetModuleHandleA("mydll.dll"), nullptr);  // nothing of it stays loaded
 }
