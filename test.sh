@@ -4,20 +4,31 @@
 # (each preset's workflow; the Windows one inside a Wine session), runs clang-tidy over the
 # library's sources, runs the Linux tests once more under valgrind's memcheck and fuzzes for a
 # bounded time. Every preset builds the project's own code with -Werror.
+#
+# Every step is bounded in time (tools/bounded-step.sh): one that hangs is stopped and named,
+# "test.sh: step NAME did not finish within N s", and fails the run. Each test has a bound of its
+# own besides (the test presets' timeout, or the test's own TIMEOUT).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install-deps.sh
-
 # CTest runs one test at a time unless told otherwise.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+fuzz_seconds=${FUZZ_SECONDS:-60}
 
-cmake --workflow --preset default
-tools/run-clang-tidy.sh build
-tools/run-valgrind.sh build
-cmake --workflow --preset sanitize
-cmake --workflow --preset tsan
-cmake --workflow --preset fuzz
+# step NAME SECONDS command [args...]
+step() {
+  local name=$1 seconds=$2
+  shift 2
+  tools/bounded-step.sh test.sh "$name" "$seconds" "$@"
+}
+
+step install-deps 900 tools/install-deps.sh
+step default 900 cmake --workflow --preset default
+step clang-tidy 900 tools/run-clang-tidy.sh build
+step valgrind 1200 tools/run-valgrind.sh build
+step sanitize 1200 cmake --workflow --preset sanitize
+step tsan 600 cmake --workflow --preset tsan
+step fuzz 900 cmake --workflow --preset fuzz
 # Each fuzz program for a bounded time (all at once); any crash, leak or broken invariant fails.
-tools/run-fuzzers.sh build-fuzz "${FUZZ_SECONDS:-60}"
-tools/wine-session.sh build-win32/wineprefix cmake --workflow --preset win32
+step fuzzers $((fuzz_seconds + 300)) tools/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+step win32 1800 tools/wine-session.sh build-win32/wineprefix cmake --workflow --preset win32
