@@ -4,6 +4,10 @@
 # The suppressions in tools/valgrind.supp say what each hides and why.
 #   tools/run-valgrind.sh [BUILD_DIR (build)] [ctest options, such as -L unit]
 # Runs as many tests at once as VALGRIND_JOBS, else CTEST_PARALLEL_LEVEL, else processors.
+# The checks that a script drives run their programs under memcheck through their runners:
+# host-check's (HOST_CHECK_RUNNER) and surface-preview's (PREVIEW_RUNNER) through CTest, the
+# window test (window_check.py --runner) on its own. Without ctest options, every test is bounded
+# to 600 s unless it has a bound of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +23,8 @@ options+=" --keep-debuginfo=yes --suppressions=$PWD/tools/valgrind.supp"
 options+=" --fair-sched=yes"
 
 # valgrind checks the program that a test starts, not that program's children: a test driven by a
-# script (CMake's -P, Python) would only check the interpreter, slowly. Such tests are left out.
+# script (CMake's -P, Python) would only check the interpreter, slowly. Such tests are left out
+# here; those whose programs are the project's run below, with valgrind as their runner.
 drivers=$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, os, sys
 build = os.path.realpath(sys.argv[1])
@@ -31,14 +36,45 @@ for test in json.load(sys.stdin)["tests"]:
 logs="$build/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
 status=0
-ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure \
-  -j "${VALGRIND_JOBS:-${CTEST_PARALLEL_LEVEL:-$(nproc)}}" \
+jobs=${VALGRIND_JOBS:-${CTEST_PARALLEL_LEVEL:-$(nproc)}}
+ctest --test-dir "$build" -T memcheck --no-tests=error --output-on-failure --timeout 600 \
+  -j "$jobs" \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
   --overwrite MemoryCheckCommandOptions="$options" \
   ${drivers:+-E "^($drivers)\$"} "$@" || status=$?
+
+if [ $# -eq 0 ]; then
+  # The script-driven checks, each program that they run under valgrind with the same options
+  # (VALGRIND_OPTS), its report in a file of its own, so that the program's standard error, which
+  # the checks read, stays its own. host-check replaces operator new to cap what reading a file
+  # may take; valgrind is told to leave that replacement in place (memcheck still sees the heap
+  # beneath it), so that host-check refuses what it refuses without valgrind.
+  rm -f "$logs"/RunnerChecker.*.log
+  export VALGRIND_OPTS="$options --log-file=$(cd "$logs" && pwd)/RunnerChecker.%p.log"
+  VALGRIND_OPTS+=" --soname-synonyms=somalloc=nouserintercepts"
+  valgrind=$(command -v valgrind)
+  HOST_CHECK_RUNNER=$valgrind PREVIEW_RUNNER=$valgrind \
+    ctest --test-dir "$build" --no-tests=error --output-on-failure --timeout 1200 -j "$jobs" \
+    -R '^(host_check_|preview_)' -E '^preview_window$' || status=$?
+  # The window test's command as CTest has it, with valgrind as its runner.
+  ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
+import json, subprocess, sys
+for test in json.load(sys.stdin)["tests"]:
+    if test["name"] != "window_events_e2e":
+        continue
+    folder = next((p["value"] for p in test.get("properties", [])
+                   if p["name"] == "WORKING_DIRECTORY"), None)
+    command = test["command"] + ["--runner", sys.argv[1]]
+    status = subprocess.run(command, cwd=folder, timeout=1200).returncode
+    print("run-valgrind: window_events_e2e under valgrind: %s"
+          % ("passed" if status == 0 else "FAILED (exit %d)" % status), file=sys.stderr)
+    sys.exit(status != 0)
+sys.exit("run-valgrind: no test window_events_e2e")' "$valgrind" || status=$?
+fi
+
 if [ $status -ne 0 ]; then
-  # CTest keeps valgrind's reports in files of their own: show those that found something.
-  for log in "$logs"/MemoryChecker.*.log; do
+  # valgrind's reports are in files of their own: show those that found something.
+  for log in "$logs"/MemoryChecker.*.log "$logs"/RunnerChecker.*.log; do
     [ -e "$log" ] || continue
     if grep -qE 'ERROR SUMMARY: [1-9]|(definitely|indirectly|possibly) lost: [1-9]' "$log"; then
       echo "run-valgrind: $log" >&2

@@ -2,6 +2,9 @@
 # module-load test loaded the plug-in into that same program (REPORT: empty for a good load).
 #   cmake -DHOST_CHECK=... -DHOST=... -DREPORT=... -DFORMAT=PE32|ELF64 [-DCAPTION=ON] -P this
 # CAPTION: the report starts with the caption line, as the ELF build's report on standard error.
+# HOST_CHECK_RUNNER in the environment: a command that host-check runs under (valgrind, in
+# tools/run-valgrind.sh), split as a shell splits it.
+separate_arguments(runner UNIX_COMMAND "$ENV{HOST_CHECK_RUNNER}")
 file(READ "${REPORT}" report)
 if(CAPTION AND NOT report STREQUAL "")
     string(FIND "${report}" "Error Loading DLL\n" at)
@@ -11,7 +14,7 @@ if(CAPTION AND NOT report STREQUAL "")
     string(SUBSTRING "${report}" 18 -1 report)
 endif()
 
-execute_process(COMMAND "${HOST_CHECK}" "${HOST}"
+execute_process(COMMAND ${runner} "${HOST_CHECK}" "${HOST}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE errors)
 if(report STREQUAL "")
     set(expected_status 0)
@@ -31,7 +34,7 @@ if(NOT status STREQUAL expected_status OR NOT text STREQUAL expected_text OR NOT
 endif()
 
 # The same verdict as data: the format, the count found, the listed names in the same order.
-execute_process(COMMAND "${HOST_CHECK}" --json "${HOST}"
+execute_process(COMMAND ${runner} "${HOST_CHECK}" --json "${HOST}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE json ERROR_VARIABLE errors)
 if(NOT status STREQUAL expected_status OR NOT errors STREQUAL "")
     message(FATAL_ERROR "host-check --json ${HOST}: exit ${status}, standard error:\n${errors}")
