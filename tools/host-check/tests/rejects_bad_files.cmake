@@ -5,6 +5,9 @@
 # kind that are not programs (the plug-in itself). REFUSED are other files that must be refused
 # (a segment 512 MiB into a file of 120 bytes).
 #   cmake -DHOST_CHECK=... -DWORK_DIR=... -DHOSTS=a;b -DNOT_PROGRAMS=c;d -DREFUSED=e -P this
+# HOST_CHECK_RUNNER in the environment: a command that host-check runs under (valgrind, in
+# tools/run-valgrind.sh), split as a shell splits it.
+separate_arguments(runner UNIX_COMMAND "$ENV{HOST_CHECK_RUNNER}")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/empty" "")
@@ -27,7 +30,7 @@ endforeach()
 
 set(failures "")
 foreach(file IN LISTS cases)
-    execute_process(COMMAND "${HOST_CHECK}" "${file}"
+    execute_process(COMMAND ${runner} "${HOST_CHECK}" "${file}"
                     RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE errors)
     if(NOT status STREQUAL 2 OR NOT text STREQUAL "" OR NOT errors MATCHES "^host-check: [^\n]+\n$")
         string(APPEND failures "${file}: exit ${status}, printed [${text}], standard error [${errors}]\n")
