@@ -55,7 +55,7 @@ if [ $# -eq 0 ]; then
   valgrind=$(command -v valgrind)
   HOST_CHECK_RUNNER=$valgrind PREVIEW_RUNNER=$valgrind \
     ctest --test-dir "$build" --no-tests=error --output-on-failure --timeout 1200 -j "$jobs" \
-    -R '^(host_check_|preview_)' -E '^preview_window$' || status=$?
+    -R '^(host_check_|preview_)' || status=$?
   # The window test's command as CTest has it, with valgrind as its runner.
   ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, subprocess, sys
