@@ -5,8 +5,10 @@
 #   tools/run-valgrind.sh [BUILD_DIR (build)] [ctest options, such as -L unit]
 # Runs as many tests at once as VALGRIND_JOBS, else CTEST_PARALLEL_LEVEL, else processors.
 # The checks that a script drives run their programs under memcheck through their runners:
-# host-check's (HOST_CHECK_RUNNER) and surface-preview's (PREVIEW_RUNNER) through CTest, the
-# window test (window_check.py --runner) on its own. Without ctest options, every test is bounded
+# host-check's (HOST_CHECK_RUNNER) and surface-preview's (PREVIEW_RUNNER) through CTest, the two
+# window tests (--runner) on their own. Of surface-preview's checks, those of its errors,
+# pictures and tables: the output, case and accuracy checks run it a few hundred times between
+# them, beyond their 300 s under valgrind (the first took 195 s of them). Without ctest options, every test is bounded
 # to 600 s unless it has a bound of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,21 +57,24 @@ if [ $# -eq 0 ]; then
   valgrind=$(command -v valgrind)
   HOST_CHECK_RUNNER=$valgrind PREVIEW_RUNNER=$valgrind \
     ctest --test-dir "$build" --no-tests=error --output-on-failure --timeout 1200 -j "$jobs" \
-    -R '^(host_check_|preview_)' || status=$?
-  # The window test's command as CTest has it, with valgrind as its runner.
+    -R '^(host_check_|preview_(errors|picture|grid)$)' || status=$?
+  # The window tests' commands as CTest has them, with valgrind as their runner.
   ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, subprocess, sys
-for test in json.load(sys.stdin)["tests"]:
-    if test["name"] != "window_events_e2e":
-        continue
-    folder = next((p["value"] for p in test.get("properties", [])
+names = ["window_events_e2e", "preview_window"]
+tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
+failed = False
+for name in names:
+    if name not in tests:
+        sys.exit("run-valgrind: no test " + name)
+    folder = next((p["value"] for p in tests[name].get("properties", [])
                    if p["name"] == "WORKING_DIRECTORY"), None)
-    command = test["command"] + ["--runner", sys.argv[1]]
+    command = tests[name]["command"] + ["--runner", sys.argv[1]]
     status = subprocess.run(command, cwd=folder, timeout=1200).returncode
-    print("run-valgrind: window_events_e2e under valgrind: %s"
-          % ("passed" if status == 0 else "FAILED (exit %d)" % status), file=sys.stderr)
-    sys.exit(status != 0)
-sys.exit("run-valgrind: no test window_events_e2e")' "$valgrind" || status=$?
+    print("run-valgrind: %s under valgrind: %s"
+          % (name, "passed" if status == 0 else "FAILED (exit %d)" % status), file=sys.stderr)
+    failed = failed or status != 0
+sys.exit(failed)' "$valgrind" || status=$?
 fi
 
 if [ $status -ne 0 ]; then
