@@ -27,7 +27,10 @@ list(SORT sorted_names)
 file(REMOVE_RECURSE ${WORK})
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed
-                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+                OUTPUT_QUIET ERROR_VARIABLE install_errors COMMAND_ERROR_IS_FATAL ANY)
+if(NOT install_errors STREQUAL "")
+    message(FATAL_ERROR "cmake --install wrote to standard error: ${install_errors}")
+endif()
 file(GLOB_RECURSE installed RELATIVE ${WORK}/installed ${WORK}/installed/*)
 list(SORT installed)
 if(NOT installed STREQUAL sorted_names)
@@ -42,7 +45,10 @@ endforeach()
 set(epoch 1700000000)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
                         ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package
-                OUTPUT_VARIABLE cpack_output COMMAND_ERROR_IS_FATAL ANY)
+                OUTPUT_VARIABLE cpack_output ERROR_VARIABLE cpack_errors COMMAND_ERROR_IS_FATAL ANY)
+if(NOT cpack_errors STREQUAL "")
+    message(FATAL_ERROR "cpack wrote to standard error: ${cpack_errors}")
+endif()
 set(zip ${WORK}/package/${PACKAGE}.zip)
 if(NOT EXISTS ${zip})
     message(FATAL_ERROR "cpack made no ${PACKAGE}.zip")
