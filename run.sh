@@ -62,17 +62,14 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(set_up_state)" ]; then
 fi
 if ! $configured; then
   if [ "$preset" = win32 ]; then
-    step "configuring $folder/ (once; cross-builds muParser and libpng for Windows)"
+    step "configuring $folder/ (once; cross-builds the preview's libraries for Windows)"
   else
     step "configuring $folder/ (once)"
   fi
   quietly cmake --preset "$preset"
 fi
-targets=(surface-preview)
-# host-check is a Linux program (the Windows build builds none to run).
-[ "$preset" = default ] && targets+=(host-check)
-step "building the plug-in, ${targets[*]}"
-quietly cmake --build --preset "$preset" --target "${targets[@]}"
+step "building the plug-in, surface-preview and host-check"
+quietly cmake --build --preset "$preset" --target surface-preview host-check
 
 rm -f "$log"
 cd "$here"
