@@ -16,7 +16,8 @@ namespace {
 
 std::string eglFailure(const char *what) {
     char code[16];
-    snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
+    // At most ten characters: the code always fits.
+    (void)std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
     return std::string("cannot create an OpenGL context: ") + what + " failed (EGL error " + code +
            ")";
 }
@@ -31,7 +32,7 @@ OffscreenContext *createOffscreenContext(std::string &error) {
         offscreen->display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     EGLint major = 0, minor = 0;
     if (offscreen->display == EGL_NO_DISPLAY ||
-        !eglInitialize(offscreen->display, &major, &minor)) {
+        eglInitialize(offscreen->display, &major, &minor) == EGL_FALSE) {
         error = eglFailure("eglInitialize");
         delete offscreen;
         return nullptr;
@@ -43,9 +44,10 @@ OffscreenContext *createOffscreenContext(std::string &error) {
     const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                         EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     const char *failed = nullptr;
-    if (!eglBindAPI(EGL_OPENGL_API)) {
+    if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) {
         failed = "eglBindAPI";
-    } else if (!eglChooseConfig(offscreen->display, configAttributes, &config, 1, &count) ||
+    } else if (eglChooseConfig(offscreen->display, configAttributes, &config, 1, &count) ==
+                   EGL_FALSE ||
                count == 0) {
         failed = "eglChooseConfig";
     } else {
@@ -53,8 +55,8 @@ OffscreenContext *createOffscreenContext(std::string &error) {
             eglCreateContext(offscreen->display, config, EGL_NO_CONTEXT, contextAttributes);
         if (offscreen->context == EGL_NO_CONTEXT)
             failed = "eglCreateContext";
-        else if (!eglMakeCurrent(offscreen->display, EGL_NO_SURFACE, EGL_NO_SURFACE,
-                                 offscreen->context))
+        else if (eglMakeCurrent(offscreen->display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                                offscreen->context) == EGL_FALSE)
             failed = "eglMakeCurrent";
     }
     if (failed == nullptr) return offscreen;

@@ -138,7 +138,7 @@ bool readFramebuffer(const Framebuffer &framebuffer, Picture &picture, std::stri
         const unsigned char *from =
             &rgba[static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width) * 4];
         unsigned char *to = &picture.rgb[static_cast<size_t>(row) * static_cast<size_t>(width) * 3];
-        for (int column = 0; column < width; ++column)
+        for (size_t column = 0; column < static_cast<size_t>(width); ++column)
             std::memcpy(to + column * 3, from + column * 4, 3);
     }
     return true;

@@ -153,7 +153,7 @@ ViewMatrices computeView(const ViewRequest &request, const std::vector<double> &
     const double zoom = span > 1e-12 ? 2.0 * kFill / span : 1.0;
     const double panX = 0.5 * (minX + maxX), panY = 0.5 * (minY + maxY);
     for (int column = 0; column < 4; ++column) {
-        double *c = &p[column * 4];
+        double *c = &p[static_cast<size_t>(column) * 4];
         c[0] = zoom * (c[0] - panX * c[3]);
         c[1] = zoom * (c[1] - panY * c[3]);
     }

@@ -1,4 +1,5 @@
 // writePng through libpng, compressed.
+#include <algorithm>
 #include <csetjmp>
 
 #include <png.h>
@@ -15,11 +16,10 @@ void onError(png_structp png, png_const_charp message) {
 void onWarning(png_structp, png_const_charp) {}
 
 bool isAscii(const std::string &text) {
-    for (const char character : text) {
+    return std::all_of(text.begin(), text.end(), [](char character) {
         const auto c = static_cast<unsigned char>(character);
-        if (c > 126 || (c < 32 && c != '\n')) return false;
-    }
-    return true;
+        return c <= 126 && (c >= 32 || c == '\n');
+    });
 }
 
 // The writing itself, apart from the containers that it reads: setjmp's function makes no
@@ -33,7 +33,8 @@ bool writeWithLibpng(std::FILE *file, const Picture &picture, png_bytep *rows, p
         error = "out of memory";
         return false;
     }
-    if (setjmp(png_jmpbuf(png)) != 0) {
+    // libpng reports an error by a long jump back here, the way its interface prescribes.
+    if (setjmp(png_jmpbuf(png)) != 0) {  // NOLINT(cert-err52-cpp)
         png_destroy_write_struct(&png, &info);
         return false;
     }

@@ -11,7 +11,7 @@ struct OffscreenContext;
 OffscreenContext *createOffscreenContext(std::string &error);
 
 // Releases the context and whatever was made for it (the EGL display excepted).
-void destroyOffscreenContext(OffscreenContext *context);
+void destroyOffscreenContext(OffscreenContext *offscreen);
 
 // A GL function of the current context by name, or null.
 void *offscreenGlFunction(const char *name);

@@ -14,19 +14,21 @@
 namespace {
 
 // Runs `load` with standard error going into a temporary file, and returns what was written.
+// Standard error's flushes and the temporary file's close have no failure that could be reported
+// anywhere: their results are left unread.
 template <typename Load>
 std::string capturingStandardError(Load load) {
-    std::fflush(stderr);
+    (void)std::fflush(stderr);
     std::FILE *capture = std::tmpfile();
     const int saved = capture != nullptr ? dup(STDERR_FILENO) : -1;
     if (saved < 0 || dup2(fileno(capture), STDERR_FILENO) < 0) {
         if (saved >= 0) close(saved);
-        if (capture != nullptr) std::fclose(capture);
+        if (capture != nullptr) (void)std::fclose(capture);
         load();
-        return std::string();
+        return {};
     }
     load();
-    std::fflush(stderr);
+    (void)std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
 
@@ -36,7 +38,7 @@ std::string capturingStandardError(Load load) {
     size_t count;
     while ((count = std::fread(buffer.data(), 1, buffer.size(), capture)) > 0)
         written.append(buffer.data(), count);
-    std::fclose(capture);
+    (void)std::fclose(capture);
     return written;
 }
 

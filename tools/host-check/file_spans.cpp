@@ -21,7 +21,7 @@ bool spanWithin(uint64_t offset, uint64_t count, uint64_t size) {
 FileSpans::FileSpans(const ByteSource &from) : source(from), blocks(cachedBlocks) {}
 
 const FileSpans::Block *FileSpans::blockAt(uint64_t start) {
-    Block *oldest = &blocks[0];
+    Block *oldest = blocks.data();
     for (Block &block : blocks) {
         if (block.start == start) {
             block.lastUse = ++uses;
@@ -43,7 +43,7 @@ bool FileSpans::read(uint64_t offset, void *out, size_t count) {
     while (count > 0) {
         const uint64_t start = offset - offset % blockSize;
         const Block *block = blockAt(start);
-        const size_t at = static_cast<size_t>(offset - start);
+        const auto at = static_cast<size_t>(offset - start);
         if (at >= block->length) return false;
         const size_t taken = std::min(count, block->length - at);
         std::memcpy(to, block->bytes.data() + at, taken);
@@ -152,7 +152,7 @@ SpanResult ImageSpans::readString(uint64_t address, size_t limit, std::string &t
     return SpanResult::ok;
 }
 
-void ImageSpans::check(SpanResult result, const char *what) const {
+void ImageSpans::check(SpanResult result, const char *what) {
     if (result == SpanResult::outsideImage) throwOutsideImage(what);
     if (result == SpanResult::beyondFile) throwBeyondFile(what);
 }

@@ -12,7 +12,7 @@
 class FileSpans {
   public:
     explicit FileSpans(const ByteSource &from);
-    uint64_t size() const { return source.size; }
+    [[nodiscard]] uint64_t size() const { return source.size; }
     // Copies [offset, offset + count) into `out`; false when the file ends before (or a read
     // fails).
     bool read(uint64_t offset, void *out, size_t count);
@@ -49,7 +49,7 @@ class ImageSpans {
     ImageSpans(FileSpans &spans, std::vector<ImageRegion> regionsGiven, bool little);
 
     // Whether [address, address + size) lies wholly within the image, without overflow.
-    bool contains(uint64_t address, uint64_t size) const;
+    [[nodiscard]] bool contains(uint64_t address, uint64_t size) const;
     SpanResult read(uint64_t address, void *out, size_t count);
     // The string at `address`: at most `limit` bytes, shorter when its terminating zero comes
     // first. `complete` tells whether the string ended within the limit.
@@ -62,8 +62,8 @@ class ImageSpans {
     uint64_t u64(uint64_t address, const char *what);
 
   private:
-    const ImageRegion *regionAt(uint64_t address) const;
-    void check(SpanResult result, const char *what) const;
+    [[nodiscard]] const ImageRegion *regionAt(uint64_t address) const;
+    static void check(SpanResult result, const char *what);
 
     FileSpans &file;
     std::vector<ImageRegion> regions;  // by address

@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "tools/host-check/checked_rows.h"
 
 namespace {
 
-size_t longestRowName() {
+// Worked out by the compiler, so that comparedNameLength is a constant.
+constexpr size_t longestRowName() noexcept {
     size_t longest = 0;
     for (const CheckedRow &row : checkedRows)
-        longest = std::max({longest, std::strlen(row.windowsName), std::strlen(row.elfName)});
+        longest = std::max({longest, std::char_traits<char>::length(row.windowsName),
+                            std::char_traits<char>::length(row.elfName)});
     return longest;
 }
 
@@ -29,7 +32,7 @@ std::string imageName(ImageSpans &image, uint64_t address, const char *what) {
 
 }  // namespace
 
-const size_t comparedNameLength = longestRowName() + 1;
+constexpr size_t comparedNameLength = longestRowName() + 1;
 
 std::string peExportName(ImageSpans &image, const PeExports &exports, uint32_t index) {
     const uint32_t rva = image.u32(uint64_t{exports.namesRva} + 4 * uint64_t{index},
@@ -152,7 +155,7 @@ struct ObjectLookup {
         return true;
     }
 
-    bool finish(bool matched, ElfSymbol &symbol) {
+    bool finish(bool matched, ElfSymbol &symbol) const {
         if (matched) return true;
         if (versionedSeen == 1) {
             symbol = versioned;
@@ -172,14 +175,14 @@ void spend(ChainBudget &budget) {
 
 uint32_t gnuHash(const char *name) {
     uint32_t hash = 5381;
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c)
+    for (const auto *c = reinterpret_cast<const unsigned char *>(name); *c != 0; ++c)
         hash = hash * 33 + *c;
     return hash;
 }
 
 uint32_t sysvHash(const char *name) {
     uint32_t hash = 0;
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c) {
+    for (const auto *c = reinterpret_cast<const unsigned char *>(name); *c != 0; ++c) {
         hash = (hash << 4) + *c;
         const uint32_t high = hash & 0xf0000000;
         if (high != 0) hash ^= high >> 24;
@@ -207,7 +210,7 @@ bool lookUpGnu(ObjectLookup &lookup, ElfSymbol &symbol, ChainBudget &budget) {
     const uint64_t word = lookup.dynamic.is64 ? image.u64(wordAt, what) : image.u32(wordAt, what);
     // The shift as the loader's machine does it: the count taken modulo the word's width.
     const uint64_t wideHash = hash;
-    const unsigned secondBit =
+    const auto secondBit =
         static_cast<unsigned>((wideHash >> (filterShift & (wordBits - 1))) & (wordBits - 1));
     if (((word >> (hash & (wordBits - 1))) & (word >> secondBit) & 1) == 0) return false;
 
@@ -261,7 +264,7 @@ bool elfProgramExports(ImageSpans &image, const ElfDynamic &dynamic,
     if (symbol.section == undefinedSection || symbol.section == absoluteSection ||
         type == typeTls || type == typeIndirect || symbol.value == 0)
         return false;
-    for (const ElfLoadedSegment &segment : segments)
-        if (symbol.value - segment.address < segment.memorySize) return true;
-    return false;
+    return std::any_of(segments.begin(), segments.end(), [&](const ElfLoadedSegment &segment) {
+        return symbol.value - segment.address < segment.memorySize;
+    });
 }

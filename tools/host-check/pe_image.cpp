@@ -75,6 +75,42 @@ void lookUpRows(ImageSpans &image, const PeExports &exports, HostImage &host) {
             " host functions that it holds");
 }
 
+// The loader maps neither the COFF symbol table nor its string table, but a file that ends
+// before them has been cut short. The string table starts with its own size.
+void checkSymbolTable(FileSpans &file, uint32_t symbolTableAt, uint32_t symbolCount) {
+    if (symbolTableAt == 0) return;
+    const uint64_t fileSize = file.size();
+    const uint64_t stringsAt = symbolTableAt + uint64_t{symbolCount} * 18;
+    uint8_t stringsSize[4];
+    if (!withinFile(symbolTableAt, stringsAt - symbolTableAt, fileSize) ||
+        (stringsAt < fileSize && (!file.read(stringsAt, stringsSize, 4) ||
+                                  !withinFile(stringsAt, fileU32(stringsSize), fileSize))))
+        throwBeyondFile("the end of its symbol table");
+}
+
+// The image as the loader maps it: the headers, then each section at its address, cut to the
+// image's size.
+std::vector<ImageRegion> imageRegions(const std::vector<uint8_t> &sections, size_t sectionCount,
+                                      uint32_t headersSize, uint32_t imageSize,
+                                      uint64_t fileSize) {
+    std::vector<ImageRegion> regions;
+    regions.push_back({0, std::min(headersSize, imageSize), 0, headersSize});
+    for (size_t i = 0; i < sectionCount; ++i) {
+        const uint8_t *section = &sections[i * 40];
+        const uint32_t virtualSize = fileU32(section + 8);
+        const uint32_t address = fileU32(section + 12);
+        const uint32_t rawSize = fileU32(section + 16);
+        const uint32_t rawAt = fileU32(section + 20);
+        if (rawSize != 0 && !withinFile(rawAt, rawSize, fileSize))
+            throwBeyondFile("the end of a section's data");
+        const uint32_t memorySize = virtualSize != 0 ? virtualSize : rawSize;
+        if (address >= imageSize) continue;  // the loader maps nothing beyond the image's size
+        const uint64_t mapped = std::min<uint64_t>(memorySize, imageSize - address);
+        regions.push_back({address, mapped, rawAt, std::min<uint64_t>(rawSize, mapped)});
+    }
+    return regions;
+}
+
 }  // namespace
 
 HostImage readPe(FileSpans &file, bool anyModule) {
@@ -116,32 +152,9 @@ HostImage readPe(FileSpans &file, bool anyModule) {
     if (!anyModule &&
         ((characteristics & dllFile) != 0 || (characteristics & executableImage) == 0))
         throw HostFileError("not a program: a Windows library or object file");
-    // The loader maps neither the COFF symbol table nor its string table, but a file that ends
-    // before them has been cut short. The string table starts with its own size.
-    if (symbolTableAt != 0) {
-        const uint64_t stringsAt = symbolTableAt + uint64_t{symbolCount} * 18;
-        uint8_t stringsSize[4];
-        if (!withinFile(symbolTableAt, stringsAt - symbolTableAt, fileSize) ||
-            (stringsAt < fileSize && (!file.read(stringsAt, stringsSize, 4) ||
-                                      !withinFile(stringsAt, fileU32(stringsSize), fileSize))))
-            throwBeyondFile("the end of its symbol table");
-    }
-
-    std::vector<ImageRegion> regions;
-    regions.push_back({0, std::min(headersSize, imageSize), 0, headersSize});
-    for (size_t i = 0; i < sectionCount; ++i) {
-        const uint8_t *section = &sections[i * 40];
-        const uint32_t virtualSize = fileU32(section + 8);
-        const uint32_t address = fileU32(section + 12);
-        const uint32_t rawSize = fileU32(section + 16);
-        const uint32_t rawAt = fileU32(section + 20);
-        if (rawSize != 0 && !withinFile(rawAt, rawSize, fileSize))
-            throwBeyondFile("the end of a section's data");
-        const uint32_t memorySize = virtualSize != 0 ? virtualSize : rawSize;
-        if (address >= imageSize) continue;  // the loader maps nothing beyond the image's size
-        const uint64_t mapped = std::min<uint64_t>(memorySize, imageSize - address);
-        regions.push_back({address, mapped, rawAt, std::min<uint64_t>(rawSize, mapped)});
-    }
+    checkSymbolTable(file, symbolTableAt, symbolCount);
+    std::vector<ImageRegion> regions =
+        imageRegions(sections, sectionCount, headersSize, imageSize, fileSize);
 
     HostImage host{HostFormat::pe32, std::vector<RowLookup>(hostRowCount), {}};
     uint32_t directoryRva = 0;

@@ -67,7 +67,7 @@ TEST(HostVerdict, ACompleteHostGetsOneLine) {
 TEST(HostVerdict, ForwardedRowsAndTheReadersWarningsAreWarnedOfInJsonToo) {
     HostImage image = imageMissing(HostFormat::pe32, {});
     image.rows[rowOf("round")].forwardedTo = "MSVCRT.\"round\\";
-    image.warnings.push_back("the export name table is not sorted");
+    image.warnings.emplace_back("the export name table is not sorted");
     const std::vector<std::string> warnings = verdictWarnings(image);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "the export name table is not sorted");
