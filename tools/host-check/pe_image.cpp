@@ -91,8 +91,7 @@ void checkSymbolTable(FileSpans &file, uint32_t symbolTableAt, uint32_t symbolCo
 // The image as the loader maps it: the headers, then each section at its address, cut to the
 // image's size.
 std::vector<ImageRegion> imageRegions(const std::vector<uint8_t> &sections, size_t sectionCount,
-                                      uint32_t headersSize, uint32_t imageSize,
-                                      uint64_t fileSize) {
+                                      uint32_t headersSize, uint32_t imageSize, uint64_t fileSize) {
     std::vector<ImageRegion> regions;
     regions.push_back({0, std::min(headersSize, imageSize), 0, headersSize});
     for (size_t i = 0; i < sectionCount; ++i) {
