@@ -10,7 +10,7 @@
 class HostFile {
   public:
     // Throws HostFileError, with one line in host-check's words, when the file cannot be read.
-    explicit HostFile(const std::string &path);
+    explicit HostFile(const std::string &name);
     HostFile(const HostFile &) = delete;
     HostFile &operator=(const HostFile &) = delete;
 
