@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks of .clang-tidy, with the options of a folder's own .clang-tidy) over
 # the project's own sources that a build compiles: the library (hostlink/, heap/, plot/), the host
-# in miniature (hostsim/), host-check (tools/host-check/) and the tools' UTF-8 arguments
-# (tools/utf8/), their tests included, with that build's compile_commands.json. The library's tests
-# (tests/) are not checked.
+# in miniature (hostsim/) and the tools (tools/: host-check, surface-preview, the UTF-8 arguments),
+# their tests included, with that build's compile_commands.json. The library's tests (tests/) are
+# not checked.
 # Any finding fails: .clang-tidy makes every check an error, and so does this script.
 #   tools/run-clang-tidy.sh [BUILD_DIR (build, the default preset's)] [FOLDER...]
 # FOLDERs (such as hostsim tools/host-check) check only the sources under them.
@@ -30,8 +30,7 @@ for entry in json.load(open(sys.argv[1])):
     path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
     relative = os.path.relpath(path, root)
     parts = relative.split(os.sep)
-    checked = parts[0] in ("hostlink", "heap", "plot", "hostsim") or (
-        parts[0] == "tools" and len(parts) > 2 and parts[1] in ("host-check", "utf8"))
+    checked = parts[0] in ("hostlink", "heap", "plot", "hostsim", "tools")
     wanted = not folders or any(relative.startswith(folder + os.sep) for folder in folders)
     if checked and wanted and relative.endswith(".cpp"):
         files.add(relative)

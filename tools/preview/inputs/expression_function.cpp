@@ -18,7 +18,7 @@ struct Expression {
 };
 
 bool startsName(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
 // What muparser cannot take as a token: a name that is neither x, y, pi nor a function, or
@@ -45,7 +45,7 @@ std::string unassignable(const std::string &token) {
         return "unexpected character \"" + token.substr(0, characterLength(token)) + "\"";
     std::string::size_type end = 1;
     while (end < token.size() &&
-           (startsName(token[end]) || std::isdigit(static_cast<unsigned char>(token[end]))))
+           (startsName(token[end]) || std::isdigit(static_cast<unsigned char>(token[end])) != 0))
         ++end;
     return "unknown function or variable \"" + token.substr(0, end) + "\"";
 }
@@ -82,7 +82,7 @@ bool compileSurfaceFunction(const std::string &text, SurfaceFunction &function,
     }
     bool blank = true;
     for (char c : text)
-        blank = blank && std::isspace(static_cast<unsigned char>(c));
+        blank = blank && std::isspace(static_cast<unsigned char>(c)) != 0;
     if (blank) {
         error = shown + "the function is empty";
         return false;

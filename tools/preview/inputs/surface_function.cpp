@@ -40,8 +40,8 @@ const BuiltInFunction kBuiltInFunctions[] = {
 const int kBuiltInFunctionCount = sizeof(kBuiltInFunctions) / sizeof(kBuiltInFunctions[0]);
 
 const BuiltInFunction *findBuiltInFunction(const std::string &name) {
-    for (int i = 0; i < kBuiltInFunctionCount; ++i)
-        if (name == kBuiltInFunctions[i].name) return &kBuiltInFunctions[i];
+    for (const BuiltInFunction &function : kBuiltInFunctions)
+        if (name == function.name) return &function;
     return nullptr;
 }
 
@@ -56,10 +56,10 @@ std::string builtInFunctionNames() {
 
 std::string builtInFunctionTable() {
     std::string table;
-    for (int i = 0; i < kBuiltInFunctionCount; ++i) {
-        std::string name = kBuiltInFunctions[i].name;
+    for (const BuiltInFunction &function : kBuiltInFunctions) {
+        std::string name = function.name;
         name.resize(8, ' ');
-        table += "  " + name + kBuiltInFunctions[i].description + "\n";
+        table += "  " + name + function.description + "\n";
     }
     return table;
 }

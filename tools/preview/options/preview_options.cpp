@@ -30,7 +30,7 @@ double readNumber(const std::string &name, const std::string &text) {
     char *end = nullptr;
     errno = 0;
     const double value = std::strtod(begin, &end);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0')
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0 || *end != '\0')
         throw OptionError(name + ": " + inQuotes(text) + " is not a number");
     if (!std::isfinite(value))
         throw OptionError(name + ": " + inQuotes(text) + " is not a finite number");
@@ -42,8 +42,9 @@ int readCount(const std::string &name, const std::string &text, int least, int m
     char *end = nullptr;
     errno = 0;
     const long value = std::strtol(begin, &end, 10);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0') {
-        std::strtod(begin, &end);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) != 0 || *end != '\0') {
+        // Only where a number would end tells a fraction from a word.
+        (void)std::strtod(begin, &end);
         const bool number = !text.empty() && *end == '\0';
         throw OptionError(name + ": " + inQuotes(text) +
                           (number ? " is not a whole number" : " is not a number"));
@@ -150,7 +151,7 @@ std::string parseErrorText(const CLI::ParseError &error, CLI::App &app) {
         if (first.size() > 1 && first[0] == '-') return "unknown option " + inQuotes(first);
         return "unexpected argument " + inQuotes(first);
     }
-    const std::string what = error.what();
+    std::string what = error.what();
     if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
         const std::string name = what.substr(0, what.find(':'));
         if (what.find("At Most") != std::string::npos) return name + " is given too many values";
@@ -181,6 +182,76 @@ void readAccuracyOptions(const CLI::App &app, const std::string &tolerance,
         throw OptionError("--grid needs a file name");
     for (const char *range : {"--x-min", "--x-max", "--x-range", "--y-min", "--y-max", "--y-range"})
         options.rangesGiven = options.rangesGiven || app.count(range) > 0;
+}
+
+// --azimuth, --elevation, --z-scale and --zoom.
+void readViewOptions(const CLI::App &app, const std::string &azimuth, const std::string &elevation,
+                     const std::string &zScale, const std::string &zoom, PreviewOptions &options) {
+    if (app.count("--azimuth") > 0) options.azimuth = readNumber("--azimuth", azimuth);
+    if (app.count("--elevation") > 0) {
+        options.elevation = readNumber("--elevation", elevation);
+        if (options.elevation < -90.0 || options.elevation > 90.0)
+            throw OptionError("--elevation must be from -90 to 90 degrees, not " + elevation);
+    }
+    if (app.count("--z-scale") > 0 && zScale == "auto") {
+        options.zScale = 0.0;
+    } else if (app.count("--z-scale") > 0) {
+        options.zScale = readNumber("--z-scale", zScale);
+        if (!(options.zScale > 0.0))
+            throw OptionError("--z-scale must be greater than 0, not " + zScale);
+    }
+    if (app.count("--zoom") > 0) {
+        options.zoom = readNumber("--zoom", zoom);
+        if (!(options.zoom > 0.0) || !std::isfinite(options.zoom))
+            throw OptionError("--zoom must be a number greater than 0, not " + zoom);
+    }
+}
+
+// --width and --height, or --size, within the sides' and the pixels' limits.
+void readPictureSize(const CLI::App &app, std::string width, std::string height,
+                     const std::string &size, PreviewOptions &options) {
+    const bool sized = app.count("--size") > 0;
+    if (sized) {
+        const std::string::size_type at = size.find_first_of("xX");
+        if (at == std::string::npos)
+            throw OptionError("--size: " + inQuotes(size) + " is not WIDTHxHEIGHT");
+        width = size.substr(0, at);
+        height = size.substr(at + 1);
+    }
+    const std::string widthName = sized ? "--size" : "--width";
+    const std::string heightName = sized ? "--size" : "--height";
+    if (sized || app.count("--width") > 0)
+        options.width = readCount(widthName, width, kMinImageSide, kMaxImageSide);
+    if (sized || app.count("--height") > 0)
+        options.height = readCount(heightName, height, kMinImageSide, kMaxImageSide);
+    const long long pixels = static_cast<long long>(options.width) * options.height;
+    if (pixels > kMaxImagePixels)
+        throw OptionError(
+            "a picture of " + pictureSize(options.width, options.height) + " has " +
+            std::to_string(pixels) + " pixels; the Windows build draws at most " +
+            std::to_string(kMaxImagePixels) + " (" + pictureSize(4096, 4096) + " or " +
+            pictureSize(8192, 2048) + "), as a 32-bit process has no room for a larger " +
+            "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
+}
+
+// The names of the files to write (and of the plug-in), each with a format that its writer takes.
+void checkFileNames(const CLI::App &app, const PreviewOptions &options) {
+    if (options.output.empty()) throw OptionError("--output needs a file name");
+    if (options.window)
+        checkOutputName(options.output, "--output", {"png"},
+                        "the window saves its views as PNG files");
+    else
+        checkOutputName(options.output, "--output", {"png", "svg", "pdf", "eps"},
+                        "surface-preview writes PNG, SVG, PDF and EPS files");
+    if (!options.errorMap.empty())
+        checkOutputName(options.errorMap, "--error-map", {"png"}, "the error map is a PNG file");
+    if (app.count("--export-grid") > 0 && (options.exportGrid.empty() || options.exportGrid == "-"))
+        throw OptionError("--export-grid needs a file name");
+    if (!options.exportGrid.empty())
+        checkOutputName(options.exportGrid, "--export-grid", {"csv"},
+                        "the grid is written as a CSV table");
+    if (options.plugin.empty() && app.count("--plugin") > 0)
+        throw OptionError("--plugin needs a file name");
 }
 
 }  // namespace
@@ -294,65 +365,10 @@ OptionsResult readPreviewOptions(int argc, const char *const *argv, PreviewOptio
         readAccuracyOptions(app, tolerance, options);
         readAxis(app, 'x', x, options.xMin, options.xMax, options.samplesX, options.subdivisionsX);
         readAxis(app, 'y', y, options.yMin, options.yMax, options.samplesY, options.subdivisionsY);
-        if (app.count("--azimuth") > 0) options.azimuth = readNumber("--azimuth", azimuth);
-        if (app.count("--elevation") > 0) {
-            options.elevation = readNumber("--elevation", elevation);
-            if (options.elevation < -90.0 || options.elevation > 90.0)
-                throw OptionError("--elevation must be from -90 to 90 degrees, not " + elevation);
-        }
+        readViewOptions(app, azimuth, elevation, zScale, zoom, options);
         options.legend = !noLegend;
-        if (app.count("--z-scale") > 0 && zScale == "auto") {
-            options.zScale = 0.0;
-        } else if (app.count("--z-scale") > 0) {
-            options.zScale = readNumber("--z-scale", zScale);
-            if (!(options.zScale > 0.0))
-                throw OptionError("--z-scale must be greater than 0, not " + zScale);
-        }
-        if (app.count("--zoom") > 0) {
-            options.zoom = readNumber("--zoom", zoom);
-            if (!(options.zoom > 0.0) || !std::isfinite(options.zoom))
-                throw OptionError("--zoom must be a number greater than 0, not " + zoom);
-        }
-        const bool sized = app.count("--size") > 0;
-        if (sized) {
-            const std::string::size_type at = size.find_first_of("xX");
-            if (at == std::string::npos)
-                throw OptionError("--size: " + inQuotes(size) + " is not WIDTHxHEIGHT");
-            width = size.substr(0, at);
-            height = size.substr(at + 1);
-        }
-        const std::string widthName = sized ? "--size" : "--width";
-        const std::string heightName = sized ? "--size" : "--height";
-        if (sized || app.count("--width") > 0)
-            options.width = readCount(widthName, width, kMinImageSide, kMaxImageSide);
-        if (sized || app.count("--height") > 0)
-            options.height = readCount(heightName, height, kMinImageSide, kMaxImageSide);
-        const long long pixels = static_cast<long long>(options.width) * options.height;
-        if (pixels > kMaxImagePixels)
-            throw OptionError(
-                "a picture of " + pictureSize(options.width, options.height) + " has " +
-                std::to_string(pixels) + " pixels; the Windows build draws at most " +
-                std::to_string(kMaxImagePixels) + " (" + pictureSize(4096, 4096) + " or " +
-                pictureSize(8192, 2048) + "), as a 32-bit process has no room for a larger " +
-                "framebuffer: use a smaller " + (sized ? "--size" : "--width or --height"));
-        if (options.output.empty()) throw OptionError("--output needs a file name");
-        if (options.window)
-            checkOutputName(options.output, "--output", {"png"},
-                            "the window saves its views as PNG files");
-        else
-            checkOutputName(options.output, "--output", {"png", "svg", "pdf", "eps"},
-                            "surface-preview writes PNG, SVG, PDF and EPS files");
-        if (!options.errorMap.empty())
-            checkOutputName(options.errorMap, "--error-map", {"png"},
-                            "the error map is a PNG file");
-        if (app.count("--export-grid") > 0 &&
-            (options.exportGrid.empty() || options.exportGrid == "-"))
-            throw OptionError("--export-grid needs a file name");
-        if (!options.exportGrid.empty())
-            checkOutputName(options.exportGrid, "--export-grid", {"csv"},
-                            "the grid is written as a CSV table");
-        if (options.plugin.empty() && app.count("--plugin") > 0)
-            throw OptionError("--plugin needs a file name");
+        readPictureSize(app, width, height, size, options);
+        checkFileNames(app, options);
     } catch (const OptionError &error) {
         return {OptionsOutcome::error, error.what()};
     }

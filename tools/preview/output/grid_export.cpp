@@ -28,7 +28,7 @@ double coordinate(double first, double last, int k, int count) {
 std::string gridExportText(const DrawnSurface &s, const PreviewOptions &o) {
     if (s.rows < 2 || s.columns < 2 ||
         s.values.size() != static_cast<size_t>(s.rows) * static_cast<size_t>(s.columns))
-        return std::string();
+        return {};
     std::string out = "y\\x";
     for (int j = 0; j < s.columns; ++j) {
         out += ',';

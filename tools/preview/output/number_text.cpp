@@ -6,8 +6,8 @@
 
 std::string shortNumber(double value, int digits) {
     if (std::isnan(value)) return "nan";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    char text[32];  // room for 17 digits, a sign, a point and an exponent
+    (void)std::snprintf(text, sizeof text, "%.*g", digits, value);
     return text;
 }
 

@@ -20,7 +20,8 @@ bool openPendingFile(const std::string &path, PendingFile &pending, std::string 
 }
 
 void discardPendingFile(PendingFile &pending) {
-    if (pending.file != nullptr) std::fclose(pending.file);
+    // What a discarded file's close says does not matter: it is removed or left unused.
+    if (pending.file != nullptr) (void)std::fclose(pending.file);
     pending.file = nullptr;
     if (pending.kind == OutputKind::replaced && !pending.temporary.empty())
         removeTemporary(pending);

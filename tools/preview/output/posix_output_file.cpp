@@ -1,11 +1,11 @@
 // The pending output file on POSIX systems: mkstemp beside the output, rename over it; SIGINT,
 // SIGTERM and SIGHUP remove the temporary file before the program ends.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -25,10 +25,10 @@ volatile sig_atomic_t slotInUse[kSlots] = {};
 
 void removeTemporaryAndEnd(int signal) {
     for (int slot = 0; slot < kSlots; ++slot)
-        if (slotInUse[slot]) unlink(temporaryToRemove[slot]);
+        if (slotInUse[slot] != 0) unlink(temporaryToRemove[slot]);
     // SA_RESETHAND has given the signal its default action: raised again, it ends the program
     // as it would have without this handler (with the signal's exit status).
-    raise(signal);
+    (void)raise(signal);
 }
 
 void installSignalHandlers() {
@@ -78,7 +78,7 @@ int copyBuffered(std::FILE *buffer, int descriptor) {
             done += static_cast<size_t>(written);
         }
     }
-    return std::ferror(buffer) ? EIO : 0;
+    return std::ferror(buffer) != 0 ? EIO : 0;
 }
 
 void releaseSignalSlot(PendingFile &pending) {
@@ -167,7 +167,7 @@ bool openTemporary(const std::string &path, PendingFile &pending, std::string &e
         const SignalsHeld held;
         descriptor = mkstemp(buffer.data());
         for (int slot = 0; slot < kSlots && descriptor >= 0 && pending.signalSlot < 0; ++slot) {
-            if (slotInUse[slot] || buffer.size() > sizeof temporaryToRemove[slot]) continue;
+            if (slotInUse[slot] != 0 || buffer.size() > sizeof temporaryToRemove[slot]) continue;
             std::memcpy(temporaryToRemove[slot], buffer.data(), buffer.size());
             slotInUse[slot] = 1;
             pending.signalSlot = slot;
@@ -210,7 +210,8 @@ bool commitPendingFile(PendingFile &pending, std::string &error) {
         int failure = descriptor < 0 ? errno : copyBuffered(pending.file, descriptor);
         if (!toStandardOutput && descriptor >= 0 && close(descriptor) != 0 && failure == 0)
             failure = errno;
-        std::fclose(pending.file);
+        // The buffer has been copied out or has failed already: its close adds nothing.
+        (void)std::fclose(pending.file);
         pending.file = nullptr;
         if (failure == 0) return true;
         error = toStandardOutput

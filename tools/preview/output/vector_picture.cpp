@@ -11,6 +11,7 @@
 #include "tools/preview/output/vector_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gl2ps.h>
@@ -28,7 +29,7 @@ constexpr float kAxisLineWidth = 3.0f;
 
 // Floats of feedback per cell: GL hands a quadrilateral over as two triangles, each a token, a
 // count and three vertices of position and colour.
-constexpr long long kFeedbackPerPolygon = 2 * (2 + 3 * 7);
+constexpr long long kFeedbackPerPolygon = 2LL * (2 + 3 * 7);
 constexpr long long kMaxFeedbackFloats = 1LL << 28;  // GL takes the size as a GLint
 
 struct Primitive {
@@ -99,7 +100,7 @@ double coordinate(const GL2PSvertex &v, int axis) {
 // A function a x + b y + c z + d of a vertex's window coordinates.
 struct Linear {
     double a = 0, b = 0, c = 0, d = 0;
-    double at(const GL2PSvertex &v) const {
+    [[nodiscard]] double at(const GL2PSvertex &v) const {
         return a * coordinate(v, 0) + b * coordinate(v, 1) + c * coordinate(v, 2) + d;
     }
 };
@@ -219,6 +220,29 @@ void sortBackToFront(std::vector<Primitive> &layer) {
                      [](const Primitive &l, const Primitive &r) { return l.depth > r.depth; });
 }
 
+// Cuts what lies behind the plate by one of its pieces: the parts within the piece go to `out` in
+// the colour seen through the plate; the parts outside it are returned, for the next piece.
+std::vector<Primitive> seenThroughPiece(const Primitive &piece, const GL2PSrgba colour,
+                                        std::vector<Primitive> behind,
+                                        std::vector<Primitive> &out) {
+    const std::vector<Linear> edges = insideOf(piece);
+    std::vector<Primitive> outside;
+    for (Primitive &p : behind) {
+        Primitive inside = std::move(p);
+        for (const Linear &edge : edges) {
+            Primitive part = sideOf(inside, edge, -1.0);
+            if (drawable(part)) outside.push_back(std::move(part));
+            inside = sideOf(inside, edge, 1.0);
+            if (!drawable(inside)) break;
+        }
+        if (!drawable(inside)) continue;
+        for (GL2PSvertex &v : inside.vertices)
+            throughPlate(v, colour);
+        out.push_back(std::move(inside));
+    }
+    return outside;
+}
+
 // What lies behind the translucent plate, drawn after the plate made opaque: each part within the
 // plate's outline in the colour that blending the plate over it gives, the rest as it is. So
 // every reader shows the plate as GL blends it, PostScript (which has no transparency) included.
@@ -236,27 +260,38 @@ std::vector<Primitive> seenThroughPlate(std::vector<Primitive> behind,
             v.rgba[3] = 1.0f;
         }
     std::vector<Primitive> out;
-    for (const Primitive &piece : plate) {
-        const std::vector<Linear> edges = insideOf(piece);
-        std::vector<Primitive> outside;
-        for (Primitive &p : behind) {
-            Primitive inside = std::move(p);
-            for (const Linear &edge : edges) {
-                Primitive part = sideOf(inside, edge, -1.0);
-                if (drawable(part)) outside.push_back(std::move(part));
-                inside = sideOf(inside, edge, 1.0);
-                if (!drawable(inside)) break;
-            }
-            if (!drawable(inside)) continue;
-            for (GL2PSvertex &v : inside.vertices)
-                throughPlate(v, colour);
-            out.push_back(std::move(inside));
-        }
-        behind = std::move(outside);  // what the next piece may cover
-    }
+    for (const Primitive &piece : plate)
+        behind = seenThroughPiece(piece, colour, std::move(behind), out);
     for (Primitive &p : behind)
         out.push_back(std::move(p));
     return out;
+}
+
+// Puts a primitive into the plate (lying in its plane, with its alpha), or behind it, or in front,
+// cut in two by the plate's plane when it reaches across.
+void placeByPlate(Primitive p, const Linear &behindPlate, GLfloat plateAlpha,
+                  std::vector<Primitive> &plate, std::vector<Primitive> &behind,
+                  std::vector<Primitive> &front) {
+    // Window depth is a float: a vertex this close to the plate's plane lies in it.
+    constexpr double kInPlane = 1e-6;
+    double nearest = 1e300, farthest = -1e300;
+    for (const GL2PSvertex &v : p.vertices) {
+        nearest = std::min(nearest, behindPlate.at(v));
+        farthest = std::max(farthest, behindPlate.at(v));
+    }
+    const bool inPlane = nearest >= -kInPlane && farthest <= kInPlane;
+    if (inPlane && p.vertices.size() > 2 && p.vertices[0].rgba[3] == plateAlpha) {
+        plate.push_back(std::move(p));
+    } else if (farthest <= kInPlane) {
+        front.push_back(std::move(p));
+    } else if (nearest >= -kInPlane) {
+        behind.push_back(std::move(p));
+    } else {
+        for (const double sign : {1.0, -1.0}) {
+            Primitive part = sideOf(p, behindPlate, sign);
+            if (drawable(part)) (sign > 0 ? behind : front).push_back(std::move(part));
+        }
+    }
 }
 
 // The primitives in the order to draw them, as described at the top of this file.
@@ -266,8 +301,6 @@ std::vector<Primitive> painterOrder(std::vector<Primitive> primitives) {
     Linear behindPlate;
     const bool split =
         plateIndex >= 0 && depthPlaneOf(primitives[static_cast<size_t>(plateIndex)], behindPlate);
-    // Window depth is a float: a vertex this close to the plate's plane lies in it.
-    constexpr double kInPlane = 1e-6;
     const GLfloat plateAlpha =
         plateIndex >= 0 ? primitives[static_cast<size_t>(plateIndex)].vertices[0].rgba[3] : 1.0f;
     for (Primitive &p : primitives) {
@@ -275,28 +308,10 @@ std::vector<Primitive> painterOrder(std::vector<Primitive> primitives) {
             overlay.push_back(std::move(p));
             continue;
         }
-        if (!split) {
+        if (split)
+            placeByPlate(std::move(p), behindPlate, plateAlpha, plate, behind, front);
+        else
             front.push_back(std::move(p));
-            continue;
-        }
-        double nearest = 1e300, farthest = -1e300;
-        for (const GL2PSvertex &v : p.vertices) {
-            nearest = std::min(nearest, behindPlate.at(v));
-            farthest = std::max(farthest, behindPlate.at(v));
-        }
-        const bool inPlane = nearest >= -kInPlane && farthest <= kInPlane;
-        if (inPlane && p.vertices.size() > 2 && p.vertices[0].rgba[3] == plateAlpha) {
-            plate.push_back(std::move(p));
-        } else if (farthest <= kInPlane) {
-            front.push_back(std::move(p));
-        } else if (nearest >= -kInPlane) {
-            behind.push_back(std::move(p));
-        } else {
-            for (const double sign : {1.0, -1.0}) {
-                Primitive part = sideOf(p, behindPlate, sign);
-                if (drawable(part)) (sign > 0 ? behind : front).push_back(std::move(part));
-            }
-        }
     }
     if (split) behind = seenThroughPlate(std::move(behind), plate);
     sortBackToFront(behind);
@@ -381,7 +396,7 @@ bool writeVectorPicture(std::FILE *stream, VectorFormat format, int width, int h
             gl2psForceRasterPos(&at);
             GL2PSrgba ink = {line.ink.red, line.ink.green, line.ink.blue, 1.0f};
             const std::string text = vectorTextFor(line.text, svg);
-            gl2psTextOptColor(text.c_str(), font, static_cast<GLshort>(line.emSize + 0.5f),
+            gl2psTextOptColor(text.c_str(), font, static_cast<GLshort>(std::lround(line.emSize)),
                               GL2PS_TEXT_BL, 0.0f, ink);
         }
         state = gl2psEndPage();

@@ -57,10 +57,10 @@ class PluginSession {
               std::string &error);
 
     // The plug-in's time inside its last draw, seconds.
-    double drawSeconds() const { return drawSeconds_; }
+    [[nodiscard]] double drawSeconds() const { return drawSeconds_; }
     // What the plug-in reported while it loaded, one line, or empty.
-    const std::string &loadReport() const { return plugin_.report; }
-    const std::string &path() const { return plugin_.path; }
+    [[nodiscard]] const std::string &loadReport() const { return plugin_.report; }
+    [[nodiscard]] const std::string &path() const { return plugin_.path; }
 
   private:
     Plugin plugin_;

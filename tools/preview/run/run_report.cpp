@@ -14,6 +14,17 @@ std::string where(double x, double y) {
     return "x = " + shortNumber(x, 6) + ", y = " + shortNumber(y, 6);
 }
 
+// What the corners of the cells left out are: not finite, beyond a float, or either.
+std::string unplaceableCorner(const DrawnSurface &s) {
+    long beyond = 0;  // finite, but not in a float
+    for (double value : s.values)
+        if (std::isfinite(value) && !placeable(value)) ++beyond;
+    std::string far = "beyond +-3.4e38, the float range in which OpenGL places vertices";
+    if (beyond == 0) return "not a finite number";
+    if (beyond == s.unplaceable) return far;
+    return "not a finite number or " + far;
+}
+
 }  // namespace
 
 bool drawsNoSurface(const DrawnSurface &surface) {
@@ -22,8 +33,8 @@ bool drawsNoSurface(const DrawnSurface &surface) {
 
 std::string summaryLine(const PreviewOptions &o, const std::string &outputName,
                         const DrawnSurface &surface, double zScale, double seconds) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    char time[32];  // a run's seconds fit
+    (void)std::snprintf(time, sizeof time, "%.2f s", seconds);
     const RangeText ends = rangeText(surface.low, surface.high);
     const std::string values = drawsNoSurface(surface) ? std::string("no surface drawn")
                                                        : "values " + ends.low + " to " + ends.high;
@@ -53,13 +64,7 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
         }
         lines.push_back(line);
     }
-    long beyond = 0;  // finite, but not in a float
-    for (double value : s.values)
-        beyond += std::isfinite(value) && !placeable(value);
-    const std::string far = "beyond +-3.4e38, the float range in which OpenGL places vertices";
-    const std::string corner = beyond == 0               ? "not a finite number"
-                               : beyond == s.unplaceable ? far
-                                                         : "not a finite number or " + far;
+    const std::string corner = unplaceableCorner(s);
     const long cells = static_cast<long>(s.rows - 1) * (s.columns - 1);
     if (s.refinementRefused) {
         lines.push_back("the plug-in drew no surface: the library's refinement refused the " +
@@ -75,7 +80,7 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
             lines.push_back("the plug-in leaves out " + count(cells - s.drawnCells) + " of " +
                             count(cells) + " cells: each has a corner that is " + corner);
         if (std::isnan(s.values[0]))
-            lines.push_back(
+            lines.emplace_back(
                 "the grid's first value is not a number: the renderer's colour scale starts "
                 "there and a NaN is never replaced, so the whole surface has one colour");
         else if (oneColour(s))
@@ -88,9 +93,9 @@ std::vector<std::string> surfaceWarnings(const PreviewOptions &o, const DrawnSur
 }
 
 std::string leanWarning(const DrawnSurface &s, double depthPerValue) {
-    if (drawsNoSurface(s)) return std::string();
+    if (drawsNoSurface(s)) return {};
     const double largest = std::fmax(std::fabs(s.low), std::fabs(s.high));
-    if (!(std::fabs(depthPerValue) * largest > 0.05)) return std::string();
+    if (!(std::fabs(depthPerValue) * largest > 0.05)) return {};
     return "the surface leans along y by up to " +
            shortNumber(std::fabs(depthPerValue) * largest, 2) +
            " plate sides: this OpenGL keeps its matrices in single precision, where the "

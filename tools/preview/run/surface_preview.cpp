@@ -60,15 +60,53 @@ bool drawPicture(const PreviewOptions &options, const SurfaceFunction &function,
 // limit is refused before anything is drawn. Empty when the output takes the options.
 std::string vectorLimitError(const PreviewOptions &o) {
     const PictureFormat format = pictureFormatOf(o.output);
-    if (format == PictureFormat::png) return std::string();
+    if (format == PictureFormat::png) return {};
     const long long columns = static_cast<long long>(o.samplesX - 1) * o.subdivisionsX;
     const long long rows = static_cast<long long>(o.samplesY - 1) * o.subdivisionsY;
-    if (columns * rows <= kMaxVectorCells) return std::string();
+    if (columns * rows <= kMaxVectorCells) return {};
     return "--output \"" + o.output + "\": the grid drawn has " + std::to_string(columns) + " x " +
            std::to_string(rows) + " = " + std::to_string(columns * rows) +
            " cells; a vector picture (" + pictureFormatName(format) + ") takes at most " +
            std::to_string(kMaxVectorCells) +
            ", each cell a polygon of the file: use fewer samples or subdivisions, or a PNG";
+}
+
+// Two of the files named, however their paths are spelt, that are one file: the picture and the
+// error map, a picture or the exported grid and the --grid table, the exported grid and a picture.
+// Empty when every file is a file of its own.
+std::string oneFileTwice(const PreviewOptions &options) {
+    if (!options.errorMap.empty() && sameOutputFile(options.output, options.errorMap))
+        return "--output \"" + options.output + "\" and --error-map \"" + options.errorMap +
+               "\" are one file: give the error map a name of its own";
+    // A picture written over the table it is drawn from would lose the data.
+    for (const std::string *written : {&options.output, &options.errorMap})
+        if (!options.gridFile.empty() && !written->empty() && *written != "-" &&
+            sameOutputFile(*written, options.gridFile))
+            return "\"" + *written + "\" is the --grid file \"" + options.gridFile +
+                   "\": write the picture to another file";
+    // The exported table is a file of its own, and never the table that it is drawn from.
+    if (!options.exportGrid.empty()) {
+        for (const std::string *picture : {&options.output, &options.errorMap})
+            if (!picture->empty() && sameOutputFile(*picture, options.exportGrid))
+                return "--export-grid \"" + options.exportGrid + "\" and \"" + *picture +
+                       "\" are one file: give the grid a name of its own";
+        if (!options.gridFile.empty() && sameOutputFile(options.exportGrid, options.gridFile))
+            return "--export-grid \"" + options.exportGrid +
+                   "\" is the --grid file: write the grid to another file";
+    }
+    return {};
+}
+
+// The surface to draw: the --grid table (whose shape sets the sample counts), or the function.
+bool readSurfaceFunction(PreviewOptions &options, SurfaceFunction &function, std::string &error) {
+    if (!options.gridFile.empty()) {
+        GridTable table;
+        if (!readGridFile(options.gridFile, table, error) || !applyGridTable(table, options, error))
+            return false;
+        function = gridFunction(table, options);
+        return true;
+    }
+    return compileSurfaceFunction(options.function, function, error);
 }
 
 }  // namespace
@@ -85,37 +123,11 @@ int main(int argc, char **argv) {
         return kExitSuccess;
     }
     if (read.outcome == OptionsOutcome::error) return fail(kExitUsage, read.text);
-    if (!options.errorMap.empty() && sameOutputFile(options.output, options.errorMap))
-        return fail(kExitUsage, "--output \"" + options.output + "\" and --error-map \"" +
-                                    options.errorMap +
-                                    "\" are one file: give the error map a name of its own");
-    // A picture written over the table it is drawn from would lose the data.
-    for (const std::string *written : {&options.output, &options.errorMap})
-        if (!options.gridFile.empty() && !written->empty() && *written != "-" &&
-            sameOutputFile(*written, options.gridFile))
-            return fail(kExitUsage, "\"" + *written + "\" is the --grid file \"" +
-                                        options.gridFile + "\": write the picture to another file");
-    // The exported table is a file of its own, and never the table that it is drawn from.
-    if (!options.exportGrid.empty()) {
-        for (const std::string *picture : {&options.output, &options.errorMap})
-            if (!picture->empty() && sameOutputFile(*picture, options.exportGrid))
-                return fail(kExitUsage, "--export-grid \"" + options.exportGrid + "\" and \"" +
-                                            *picture +
-                                            "\" are one file: give the grid a name of its own");
-        if (!options.gridFile.empty() && sameOutputFile(options.exportGrid, options.gridFile))
-            return fail(kExitUsage, "--export-grid \"" + options.exportGrid +
-                                        "\" is the --grid file: write the grid to another file");
-    }
+    const std::string clash = oneFileTwice(options);
+    if (!clash.empty()) return fail(kExitUsage, clash);
 
     SurfaceFunction function;
-    if (!options.gridFile.empty()) {
-        GridTable table;
-        if (!readGridFile(options.gridFile, table, error) || !applyGridTable(table, options, error))
-            return fail(kExitUsage, error);
-        function = gridFunction(table, options);
-    } else if (!compileSurfaceFunction(options.function, function, error)) {
-        return fail(kExitUsage, error);
-    }
+    if (!readSurfaceFunction(options, function, error)) return fail(kExitUsage, error);
     if (options.window) return runPreviewWindow(options, function, argc, argv);
 
     const std::string tooLarge = vectorLimitError(options);

@@ -40,9 +40,9 @@ double **sampleGrid(const PreviewOptions &o, const SurfaceFunction &f, DrawnSurf
     surface.samples = static_cast<long>(rows) * columns;
     for (int i = 0; i + 1 < rows; ++i)
         for (int j = 0; j + 1 < columns; ++j)
-            surface.placeableSampleCells += placeable(grid[i][j]) && placeable(grid[i][j + 1]) &&
-                                            placeable(grid[i + 1][j]) &&
-                                            placeable(grid[i + 1][j + 1]);
+            if (placeable(grid[i][j]) && placeable(grid[i][j + 1]) && placeable(grid[i + 1][j]) &&
+                placeable(grid[i + 1][j + 1]))
+                ++surface.placeableSampleCells;
     return grid;
 }
 
@@ -71,7 +71,7 @@ void measure(DrawnSurface &s) {
     for (double value : s.values) {
         if (value < minimum) minimum = value;
         if (value > maximum) maximum = value;
-        s.unplaceable += !placeable(value);
+        if (!placeable(value)) ++s.unplaceable;
     }
     s.colourMinimum = minimum;
     s.colourMaximum = maximum;

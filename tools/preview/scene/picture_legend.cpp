@@ -74,7 +74,7 @@ bool fits(const Layout &l, int width, int height) {
 // The picture rectangle (left, top, right, bottom) that a stroke set covers in the plot.
 struct Box {
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    bool meets(const Box &o) const {
+    [[nodiscard]] bool meets(const Box &o) const {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
 };
@@ -120,7 +120,7 @@ Box projectedBox(const ViewMatrices &view, const Viewport &plot, int height, int
 Box labelUnder(const std::string &text, const Box &letter, const Viewport &plot, int height,
                const Layout &l) {
     const float w = textWidth(text, l.scale), h = textHeight(l.scale);
-    const float plotTop = static_cast<float>(height - (plot.y + plot.height));
+    const auto plotTop = static_cast<float>(height - (plot.y + plot.height));
     float x = static_cast<float>(0.5 * (letter.left + letter.right)) - 0.5f * w;
     float y = static_cast<float>(letter.bottom) + l.margin;
     x = std::clamp(x, static_cast<float>(plot.x) + l.margin,
@@ -267,7 +267,8 @@ void drawLegend(const LegendContent &c, const ViewMatrices &view, const Viewport
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    // Picture coordinates, y downwards: the width is the right edge and the height the bottom.
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);  // NOLINT(readability-suspicious-call-argument)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);

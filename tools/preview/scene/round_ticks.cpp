@@ -17,11 +17,11 @@ std::string label(double value, double step) {
         const int digits = std::clamp(
             static_cast<int>(std::floor(std::log10(magnitude)) - std::floor(std::log10(step))), 0,
             16);
-        std::snprintf(text, sizeof text, "%.*e", digits, value);
+        (void)std::snprintf(text, sizeof text, "%.*e", digits, value);  // 17 digits fit
     } else {
         const int decimals =
             std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 16);
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        (void)std::snprintf(text, sizeof text, "%.*f", decimals, value);  // below 1e6: fits
     }
     std::string out = text;
     // No "-0", "-0.0": a tick at zero is zero.
@@ -47,9 +47,12 @@ std::vector<Tick> roundTicks(double low, double high, int most) {
     if (!(step > 0.0) || !std::isfinite(step)) return ticks;
     // Multiples of the step, so that each tick is as round as the step itself.
     const double first = std::ceil(low / step - 1e-9), last = std::floor(high / step + 1e-9);
-    for (double k = first; k <= last && ticks.size() < static_cast<size_t>(most) + 1; k += 1.0) {
+    // At most `most` + 1 ticks; k, the multiple, goes up by one with each.
+    double k = first;
+    for (int count = 0; count <= most && k <= last; ++count) {
         const double value = k * step;
         ticks.push_back({value, label(value, step)});
+        k += 1.0;
     }
     return ticks;
 }

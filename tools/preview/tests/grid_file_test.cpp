@@ -119,7 +119,7 @@ TEST(GridTable, StopsReadingAtWhatNoTableHolds) {
         long long byteLimit;
         const char *error;
     } cases[] = {
-        {std::string("1,2\n3,4\0,5\n", 12), kMaxGridFileBytes,
+        {std::string("1,2\n3,4\0,5\n", 11), kMaxGridFileBytes,
          "row 2, column 2: a NUL byte, which no text table holds"},
         {std::string("\0", 1), kMaxGridFileBytes,
          "row 1, column 1: a NUL byte, which no text table holds"},
@@ -155,7 +155,7 @@ TEST(GridTable, RefusesRangesWhoseSamplePointsTheNodeCannotTellApart) {
         {1.0, 1.0000000000000002,
          "--grid \"t.csv\": the x range 1 to 1.0000000000000002 is too narrow for 3 samples: "
          "the plug-in's sample points fall together, and the node tells them apart by their x"},
-        {-INFINITY, 0.0,
+        {-HUGE_VAL, 0.0,
          "--grid \"t.csv\": the x range -inf to 0 is wider than a double holds: the plug-in's "
          "sample points would not be finite"},
     };

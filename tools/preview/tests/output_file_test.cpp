@@ -24,7 +24,7 @@ class PendingFileTest : public testing::Test {
     void TearDown() override { fs::remove_all(folder); }
 
     std::string path(const char *name) const { return (folder / name).string(); }
-    size_t entries() const {
+    [[nodiscard]] size_t entries() const {
         return static_cast<size_t>(
             std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
@@ -40,6 +40,7 @@ class PendingFileTest : public testing::Test {
         std::ofstream(file, std::ios::binary) << text;
     }
 
+  private:
     fs::path folder;
 };
 
@@ -50,7 +51,7 @@ TEST_F(PendingFileTest, CommitReplacesTheOutputOnlyAtTheEnd) {
     std::string error;
     ASSERT_TRUE(openPendingFile(output, pending, error)) << error;
     std::fputs("new picture", pending.file);
-    std::fflush(pending.file);
+    ASSERT_EQ(std::fflush(pending.file), 0);
     EXPECT_EQ(contents(output), "old");
     EXPECT_EQ(entries(), 2u);
     ASSERT_TRUE(commitPendingFile(pending, error)) << error;
@@ -92,7 +93,7 @@ TEST_F(PendingFileTest, AFolderThatCannotTakeTheOutputIsNamed) {
     EXPECT_FALSE(openPendingFile(missing, pending, error));
     EXPECT_EQ(error.rfind("cannot write \"" + missing + "\": ", 0), 0u) << error;
 
-    fs::create_directories(folder / "sub.png");
+    fs::create_directories(path("sub.png"));
     EXPECT_FALSE(openPendingFile(path("sub.png"), pending, error));
     EXPECT_EQ(error, "cannot write \"" + path("sub.png") + "\": it is a folder");
     EXPECT_EQ(entries(), 1u);

@@ -60,8 +60,8 @@ TEST(OverlayText, TheCoverageIsAntiAliased) {
     const TypesetLine line = typesetLine("Ag", 24.0f);
     int partial = 0, full = 0;
     for (unsigned char c : line.coverage) {
-        partial += c > 0 && c < 255;
-        full += c == 255;
+        if (c > 0 && c < 255) ++partial;
+        if (c == 255) ++full;
     }
     EXPECT_GT(full, 20);
     EXPECT_GT(partial, 20);  // the edges are grey, not stepped

@@ -49,7 +49,7 @@ TEST(RefinementAccuracy, AQuadraticErrsMostNearTheEnds) {
     for (int j = 0; j < r.columns; j += 4)
         EXPECT_EQ(r.errors[static_cast<size_t>(j)], 0.0) << j;
     // Halfway in the middle the spline is close; the error is far smaller there than at the end.
-    const double middle = r.errors[static_cast<size_t>(r.columns / 2 + 2)];
+    const double middle = r.errors[static_cast<size_t>(r.columns / 2) + 2];
     EXPECT_LT(middle, r.largest / 4);
 }
 

@@ -58,7 +58,7 @@ WindowState &stateOf(GLFWwindow *window) {
 // Standard output is often a pipe: each line is flushed as it is printed.
 void printLine(const std::string &line) {
     std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    (void)std::fflush(stdout);  // a reader that has gone leaves nothing to tell
 }
 
 void onCursor(GLFWwindow *window, double x, double y) {
@@ -160,7 +160,7 @@ void showPicture(GLFWwindow *window, const Picture &picture, double drawSeconds)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     char text[64];
-    std::snprintf(text, sizeof text, "drawSplineFunction %.1f ms", drawSeconds * 1000.0);
+    (void)std::snprintf(text, sizeof text, "drawSplineFunction %.1f ms", drawSeconds * 1000.0);
     const float scale = 1.0f;
     drawText(text, 4.0f, static_cast<float>(height) - textHeight(scale) - 4.0f, scale,
              {0.1f, 0.1f, 0.1f});
