@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test of both platforms, on a fresh machine too: installs what is needed, then for the
-# Linux, sanitizer, ThreadSanitizer, fuzz and Windows presets configures, builds and runs the tests
-# (each preset's workflow; the Windows one inside a Wine session), runs clang-tidy over the
-# library's sources, runs the Linux tests once more under valgrind's memcheck and fuzzes for a
-# bounded time. Every preset builds the project's own code with -Werror.
+# Runs every test of both platforms, on a fresh machine too: installs what is needed, checks that
+# every C++ file is as clang-format writes it, then for the Linux (check), sanitizer,
+# ThreadSanitizer, fuzz and Windows presets configures, builds and runs the tests (each preset's
+# workflow; the Windows one inside a Wine session), runs clang-tidy over the sources of the
+# library, hostsim/ and tools/, runs the Linux tests once more under valgrind's memcheck and fuzzes
+# for a bounded time. Every one of these presets builds the project's own code with -Werror; the
+# Linux one is `check` (build-check/), not `default` (build/), which ./run.sh builds and which
+# warns without failing.
 #
 # Every step is bounded in time (tools/bounded-step.sh): one that hangs is stopped and named,
 # "test.sh: step NAME did not finish within N s", and fails the run. Each test has a bound of its
@@ -23,9 +26,10 @@ step() {
 }
 
 step install-deps 900 tools/install-deps.sh
-step default 900 cmake --workflow --preset default
-step clang-tidy 900 tools/run-clang-tidy.sh build
-step valgrind 1200 tools/run-valgrind.sh build
+step clang-format 300 tools/run-clang-format.sh
+step check 900 cmake --workflow --preset check
+step clang-tidy 900 tools/run-clang-tidy.sh build-check
+step valgrind 1200 tools/run-valgrind.sh build-check
 step sanitize 1200 cmake --workflow --preset sanitize
 step tsan 600 cmake --workflow --preset tsan
 step fuzz 900 cmake --workflow --preset fuzz
