@@ -16,8 +16,8 @@
 #include "plot/natural_spline.h"
 #include "plot/plot_entry.h"
 #include "plot/value_grid.h"
-#include "tests/support/checking_gl.h"
 #include "tests/reliability/oversize_cases.h"
+#include "tests/support/checking_gl.h"
 #include "tests/support/test_heap.h"
 
 namespace {

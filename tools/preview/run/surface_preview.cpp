@@ -22,10 +22,10 @@
 #include "tools/preview/run/exit_status.h"
 #include "tools/preview/run/plugin_session.h"
 #include "tools/preview/run/run_report.h"
-#include "tools/utf8/utf8_arguments.h"
 #include "tools/preview/scene/drawn_surface.h"
 #include "tools/preview/scene/preview_scene.h"
 #include "tools/preview/window/preview_window.h"
+#include "tools/utf8/utf8_arguments.h"
 
 namespace {
 
