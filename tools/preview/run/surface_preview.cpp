@@ -2,8 +2,10 @@
 // evaluates f(x, y) and the nine plot parameters, lets it draw into an off-screen GL context set
 // up as a host's view, and writes the picture (PNG, SVG, PDF or EPS). Errors are one line on
 // standard error.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,5 +174,11 @@ int main(int argc, char **argv) {
         !reportAccuracy(options, scene.drawnSurface, function, argc, argv, report, errorMap,
                         compared, error))
         return fail(kExitFailure, error);
+    // The report is the run's answer: one that could not be written leaves the run failed.
+    errno = 0;
+    if (std::fflush(report) != 0 || std::ferror(report) != 0)
+        return fail(kExitFailure, std::string("cannot write the report to ") +
+                                      (report == stderr ? "standard error" : "standard output") +
+                                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     return drawsNoSurface(scene.drawnSurface) || !compared ? kExitNothingDrawn : kExitSuccess;
 }

@@ -49,6 +49,11 @@ def check_devices(program, folder):
         expect("-o - into a full device", program.run(["-o", "-"] + SMALL, folder, stdout=full),
                1, None, r"surface-preview: cannot write to standard output: No space left on "
                r"device\n")
+        # The picture is written, but its report is lost: a failed run all the same.
+        expect("the report into a full device",
+               program.run(["-o", "/dev/null"] + SMALL, folder, stdout=full), 1, None,
+               r"surface-preview: cannot write the report to standard output: No space left on "
+               r"device\n")
     expect_files("devices", folder, [])
 
     target = os.path.join(folder, "target.png")
