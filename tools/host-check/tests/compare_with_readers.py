@@ -15,7 +15,6 @@ is.
 Fails when a file's verdicts differ, or when a family named found nothing to compare."""
 import json
 import os
-import re
 import subprocess
 import sys
 
@@ -23,22 +22,15 @@ import pefile
 from elftools.elf.elffile import ELFFile
 from elftools.elf.enums import ENUM_ST_INFO_BIND, ENUM_ST_INFO_TYPE, ENUM_ST_SHNDX
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_rows import host_rows  # noqa: E402
+
 LARGEST = 64 << 20  # pyelftools and pefile are slow beyond this
 
 
 def table_rows(path):
     """The rows in table order: (Windows name, ELF name)."""
-    rows = []
-    for line in open(path, encoding="ascii"):
-        m = re.match(r'HOST_ROW(?:_AS)?\("([^"]+)"', line)
-        if m:
-            rows.append((m.group(1), m.group(1)))
-            continue
-        m = re.match(r'HOST_ROW_DECORATED\("([^"]+)", *"([^"]+)"', line)
-        if m:
-            rows.append((m.group(1), m.group(2)))
-    assert len(rows) == 977, len(rows)
-    return rows
+    return [(windows, elf) for windows, elf, _ in host_rows(path)]
 
 
 def pe_expected(path):

@@ -32,6 +32,7 @@ from elftools.elf.elffile import ELFFile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_host_writer  # noqa: E402
+from host_rows import host_rows  # noqa: E402
 
 HOST_CHECK, PLUGIN, TABLE, WORK, CC = sys.argv[1:6]
 HOST_FLAGS = sys.argv[6:]
@@ -52,21 +53,7 @@ def host_check(*arguments):
 
 def rows():
     """(ELF name, listed name) of every row, in table order."""
-    found = []
-    for line in open(TABLE, encoding="ascii"):
-        m = re.match(r'HOST_ROW\("([^"]+)"\)', line)
-        if m:
-            found.append((m.group(1), m.group(1)))
-            continue
-        m = re.match(r'HOST_ROW_AS\("([^"]+)", *"([^"]+)"\)', line)
-        if m:
-            found.append((m.group(1), m.group(2)))
-            continue
-        m = re.match(r'HOST_ROW_DECORATED\("[^"]+", *"([^"]+)", *"([^"]+)"\)', line)
-        if m:
-            found.append((m.group(1), m.group(2)))
-    assert len(found) == 977
-    return found
+    return [(elf, listed) for _, elf, listed in host_rows(TABLE)]
 
 
 LOADER = r"""

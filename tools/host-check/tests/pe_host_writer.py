@@ -9,9 +9,11 @@ build's loader comparison:
   pe_host_writer.py TABLE.def FOLDER     writes the hosts that the loader is asked about
 """
 import os
-import re
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_rows import host_rows  # noqa: E402
 
 IMAGE_BASE = 0x10000000
 FILE_ALIGN = 0x200
@@ -22,14 +24,7 @@ CODE = bytes([0xB8, 1, 0, 0, 0, 0xC2, 0x0C, 0x00])  # mov eax, 1; ret 12
 
 
 def windows_names(table):
-    names = []
-    for line in open(table, encoding="ascii"):
-        m = re.match(r'HOST_ROW(?:_AS)?\("([^"]+)"', line) or re.match(
-            r'HOST_ROW_DECORATED\("([^"]+)"', line)
-        if m:
-            names.append(m.group(1))
-    assert len(names) == 977, len(names)
-    return names
+    return [windows for windows, _, _ in host_rows(table)]
 
 
 def align(value, to):
