@@ -36,6 +36,31 @@ int fail(int status, const std::string &line) {
     return status;
 }
 
+// What the run tells besides its report: the drawn surface's warnings and what the plug-in
+// reported while it loaded, on standard error.
+void printWarnings(const PreviewOptions &options, const PreviewScene &scene,
+                   const std::string &loadReport) {
+    std::vector<std::string> warnings = surfaceWarnings(options, scene.drawnSurface);
+    const std::string lean = leanWarning(scene.drawnSurface, scene.depthPerValue);
+    if (!lean.empty()) warnings.push_back(lean);
+    for (const std::string &line : warnings)
+        std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
+    if (!loadReport.empty())
+        std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
+                     loadReport.c_str());
+}
+
+// The report is the run's answer: one that could not be written (standard output full or gone)
+// leaves the run failed, with `error` saying so.
+bool reportWritten(std::FILE *report, std::string &error) {
+    errno = 0;
+    if (std::fflush(report) == 0 && std::ferror(report) == 0) return true;
+    error = std::string("cannot write the report to ") +
+            (report == stderr ? "standard error" : "standard output") +
+            (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+}
+
 // Draws the picture through the plug-in in an off-screen context of its own, both released
 // before it returns, and writes it into `output` (not yet committed). `loadReport` gets what the
 // plug-in reported while it loaded.
@@ -149,14 +174,7 @@ int main(int argc, char **argv) {
     std::string loadReport;
     if (!drawPicture(options, function, scene, output, commandLine, loadReport, error))
         return fail(kExitFailure, error);
-    std::vector<std::string> warnings = surfaceWarnings(options, scene.drawnSurface);
-    const std::string lean = leanWarning(scene.drawnSurface, scene.depthPerValue);
-    if (!lean.empty()) warnings.push_back(lean);
-    for (const std::string &line : warnings)
-        std::fprintf(stderr, "surface-preview: warning: %s\n", line.c_str());
-    if (!loadReport.empty())
-        std::fprintf(stderr, "surface-preview: the plug-in reported while loading: %s\n",
-                     loadReport.c_str());
+    printWarnings(options, scene, loadReport);
 
     if (!commitPendingFile(output, error)) return fail(kExitFailure, error);
     if (!options.exportGrid.empty() &&
@@ -174,11 +192,6 @@ int main(int argc, char **argv) {
         !reportAccuracy(options, scene.drawnSurface, function, argc, argv, report, errorMap,
                         compared, error))
         return fail(kExitFailure, error);
-    // The report is the run's answer: one that could not be written leaves the run failed.
-    errno = 0;
-    if (std::fflush(report) != 0 || std::ferror(report) != 0)
-        return fail(kExitFailure, std::string("cannot write the report to ") +
-                                      (report == stderr ? "standard error" : "standard output") +
-                                      (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    if (!reportWritten(report, error)) return fail(kExitFailure, error);
     return drawsNoSurface(scene.drawnSurface) || !compared ? kExitNothingDrawn : kExitSuccess;
 }
