@@ -27,9 +27,12 @@ volatile LONG slotInUse[kSlots] = {};
 BOOL WINAPI removeTemporaryOnControl(DWORD) {
     for (int slot = 0; slot < kSlots; ++slot)
         if (slotInUse[slot] != 0) DeleteFileA(temporaryToRemove[slot]);
-    // Ends the program as the system's handler does, with the status that tells an interrupted
-    // run; Wine's own handler ends it with 0, as if it had succeeded.
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    // Ends the program with the status that tells an interrupted run (Wine's own handler ends it
+    // with 0, as if it had succeeded). At once, as a signal's default action does: ExitProcess
+    // would run the modules' detach and exit code on this thread while the main thread may be
+    // drawing in OpenGL, which now and then ended the run with another status under Wine.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 void installControlHandler() {
